@@ -1,0 +1,29 @@
+# ruvelo_library(<name> [DEPS libs...] [TEST_DEPS libs...])
+#
+# One library per source folder: every *.cpp of the folder except the tests
+# (*_test.cpp), fuzz targets (*_fuzz.cpp) and benchmarks (*_bench.cpp). The
+# folder's tests become one GoogleTest executable, <name>_test, registered
+# with CTest.
+function(ruvelo_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "_(test|fuzz|bench)\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+
+  if(RUVELO_TESTS)
+    file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+    if(tests)
+      add_executable(${name}_test ${tests})
+      target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+      gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 120)
+    endif()
+  endif()
+endfunction()

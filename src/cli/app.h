@@ -1,0 +1,50 @@
+// One invocation's context: the outside world, the global flags, and the
+// settings and output format resolved from them.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "base/error.h"
+#include "cli/command.h"
+#include "cli/config/settings.h"
+#include "cli/io.h"
+#include "cli/output/format.h"
+
+namespace cli {
+
+// Values of the global flags, bound on the top-level flag set and again on
+// every command's, so they may stand before or after the command name.
+struct Globals {
+  std::string server;
+  std::string product;
+  std::string output;
+  bool allowHTTP = false;
+
+  void bind(FlagSet& fs);
+};
+
+struct App {
+  explicit App(IO io) : io(std::move(io)) {}
+
+  IO io;
+  Globals globals;
+  config::Settings settings;
+  output::Format format = output::Format::table;
+  std::atomic<bool> warnedTokenDestination{false};
+
+  // Resolves settings and format; errors carry exit code 1.
+  base::Error setup();
+
+  // Top-level and per-command help.
+  void usage(base::Writer& w) const;
+  void commandUsage(base::Writer& w, const Command& cmd, const FlagSet* fs) const;
+
+  // Prints err and returns its exit code.
+  int fail(const base::Error& err);
+};
+
+// Dispatches one invocation and returns the exit code.
+int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io);
+
+}  // namespace cli

@@ -1,0 +1,37 @@
+// The command tree: every command is a node with its help texts, its flags
+// and its action.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/context.h"
+#include "base/error.h"
+#include "cli/flagset.h"
+
+namespace cli {
+
+struct App;
+
+using Args = std::vector<std::string>;
+using Action = std::function<base::Error(const base::Context&, App&, const Args&)>;
+
+struct Command {
+  std::string name;  // as typed: "req list" for a subcommand
+  std::string args;  // positional-argument synopsis for help
+  std::string summary;
+  // Binds the command's own flags; the variables are captured by run.
+  std::function<void(FlagSet&)> flags;
+  Action run;  // none for a group
+  std::vector<Command> subs;
+};
+
+// The 22 top-level commands in table order, with fresh flag variables on
+// every call.
+std::vector<Command> commands();
+
+// The action of a command that this build does not offer yet.
+Action notAvailable(std::string name);
+
+}  // namespace cli

@@ -1,0 +1,61 @@
+// The configuration files and the settings resolved from flags, the
+// environment and those files.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "json/record.h"
+
+namespace config {
+
+// .ruvelo.json: the repository's server and product, meant to be committed.
+struct Repo {
+  std::string Server;
+  std::string Product;
+
+  static constexpr auto Fields() {
+    return std::tuple{json::field("server", &Repo::Server, json::omitempty),
+                      json::field("product", &Repo::Product, json::omitempty)};
+  }
+};
+
+struct ServerCredentials {
+  std::string Token;
+  std::string Username;
+
+  static constexpr auto Fields() {
+    return std::tuple{json::field("token", &ServerCredentials::Token),
+                      json::field("username", &ServerCredentials::Username, json::omitempty)};
+  }
+};
+
+// The per-user file: one token per normalized server URL.
+struct User {
+  std::map<std::string, ServerCredentials> Servers;
+  std::string Output;
+
+  static constexpr auto Fields() {
+    return std::tuple{json::field("servers", &User::Servers, json::omitempty),
+                      json::field("output", &User::Output, json::omitempty)};
+  }
+};
+
+// The settings of one invocation, with where each came from.
+struct Settings {
+  std::string Server;
+  std::string ServerSource;
+  std::string Product;
+  std::string ProductSource;
+  std::string Token;
+  std::string TokenSource;
+  std::string Output;
+  bool AllowHTTP = false;
+  std::string RepoFile;
+  std::string UserFile;
+  config::User User;
+};
+
+}  // namespace config

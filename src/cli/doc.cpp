@@ -1,0 +1,181 @@
+#include <memory>
+
+#include "cli/args.h"
+#include "cli/groups.h"
+
+namespace cli {
+namespace {
+
+struct docListOptions {
+  std::string state, format, search;
+};
+
+struct docDiffOptions {
+  int64_t from = 0, to = 0;
+};
+
+struct docCreateOptions {
+  std::string title, format, state, component, capability, milestone;
+  textFlags body;
+};
+
+struct docUpdateOptions {
+  std::string title, format, state, supersededBy, component, capability, milestone;
+  textFlags body;
+};
+
+struct docGetOptions {
+  int64_t revision = 0;
+  std::string file;
+};
+
+struct confirmOptions {
+  bool yes = false;
+};
+
+Command docList() {
+  auto o = std::make_shared<docListOptions>();
+  return Command{
+      .name = "doc list",
+      .summary = "list documents",
+      .flags =
+          [o](FlagSet& fs) {
+            fs.String("state", &o->state, "draft, current or superseded");
+            fs.String("format", &o->format, "markdown, text, json, yaml, xml, proto, sql or graphql");
+            fs.String("search", &o->search, "text in title or identifier");
+          },
+      .run = notAvailable("doc list"),
+  };
+}
+
+Command docShow() {
+  return Command{
+      .name = "doc show",
+      .args = "<DOC-3|ID>",
+      .summary = "show a document with its content, links and comments",
+      .run = notAvailable("doc show"),
+  };
+}
+
+Command docCreate() {
+  auto o = std::make_shared<docCreateOptions>();
+  return Command{
+      .name = "doc create",
+      .summary = "create a document (owner role)",
+      .flags =
+          [o](FlagSet& fs) {
+            fs.String("title", &o->title, "title (required)");
+            fs.String("format", &o->format, "markdown (default), text, json, yaml, xml, proto, sql or graphql");
+            fs.String("state", &o->state, "draft (default), current or superseded");
+            fs.String("component", &o->component, "component the document belongs to");
+            fs.String("capability", &o->capability, "capability the document belongs to");
+            fs.String("milestone", &o->milestone, "milestone");
+            o->body.bind(fs, "body", "the content, stored byte for byte");
+          },
+      .run = notAvailable("doc create"),
+  };
+}
+
+Command docUpdate() {
+  auto o = std::make_shared<docUpdateOptions>();
+  return Command{
+      .name = "doc update",
+      .args = "<DOC-3|ID>",
+      .summary = "change a document; new content becomes a new revision (owner role)",
+      .flags =
+          [o](FlagSet& fs) {
+            fs.String("title", &o->title, "new title");
+            fs.String("format", &o->format, "new format");
+            fs.String("state", &o->state, "draft, current or superseded");
+            fs.String("superseded-by", &o->supersededBy, "the replacing document, e.g. DOC-4 (with --state superseded)");
+            fs.String("component", &o->component, "component (empty clears it)");
+            fs.String("capability", &o->capability, "capability (empty clears it)");
+            fs.String("milestone", &o->milestone, "milestone (empty clears it)");
+            o->body.bind(fs, "body", "new content, replacing the whole body");
+          },
+      .run = notAvailable("doc update"),
+  };
+}
+
+Command docDelete() {
+  auto o = std::make_shared<confirmOptions>();
+  return Command{
+      .name = "doc delete",
+      .args = "<DOC-3|ID>",
+      .summary = "delete a document with all its revisions (owner role)",
+      .flags = [o](FlagSet& fs) { fs.Bool("yes", &o->yes, "confirm the deletion"); },
+      .run = notAvailable("doc delete"),
+  };
+}
+
+Command docLink(const std::string& word, const std::string& summary) {
+  return Command{
+      .name = "doc " + word,
+      .args = "<DOC-3> <FR-12|SC-3|test>…",
+      .summary = summary,
+      .run = notAvailable("doc " + word),
+  };
+}
+
+Command docRevisions() {
+  return Command{
+      .name = "doc revisions",
+      .args = "<DOC-3|ID>",
+      .summary = "list a document's revisions",
+      .run = notAvailable("doc revisions"),
+  };
+}
+
+Command docDiff() {
+  auto o = std::make_shared<docDiffOptions>();
+  return Command{
+      .name = "doc diff",
+      .args = "<DOC-3|ID>",
+      .summary = "compare two revisions of a document (default: the latest with the one before)",
+      .flags =
+          [o](FlagSet& fs) {
+            fs.Int("from", &o->from, "older revision");
+            fs.Int("to", &o->to, "newer revision");
+          },
+      .run = notAvailable("doc diff"),
+  };
+}
+
+Command docRestore() {
+  return Command{
+      .name = "doc restore",
+      .args = "<DOC-3|ID> <revision>",
+      .summary = "make an earlier revision current again, as a new revision (owner role)",
+      .run = notAvailable("doc restore"),
+  };
+}
+
+Command docGet() {
+  auto o = std::make_shared<docGetOptions>();
+  return Command{
+      .name = "doc get",
+      .args = "<DOC-3|ID>",
+      .summary = "print a document's content byte for byte, or write it to a file",
+      .flags =
+          [o](FlagSet& fs) {
+            fs.Int("revision", &o->revision, "an earlier revision instead of the current content");
+            fs.String("file", &o->file, "write to this file instead of stdout");
+          },
+      .run = notAvailable("doc get"),
+  };
+}
+
+}  // namespace
+
+Command docGroup() {
+  return Command{
+      .name = "doc",
+      .summary = "documents: protocols, schemas and other texts that define the product",
+      .subs = {docList(), docShow(), docCreate(), docUpdate(), docDelete(),
+               docLink("link", "link a document to requirements, constraints or test cases (owner role)"),
+               docLink("unlink", "remove a document's links to requirements, constraints or test cases (owner role)"),
+               docRevisions(), docDiff(), docRestore(), docGet()},
+  };
+}
+
+}  // namespace cli

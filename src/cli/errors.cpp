@@ -1,0 +1,10 @@
+#include "cli/errors.h"
+
+namespace cli {
+
+base::Error exitErr(int code, base::Error err) { return base::Make<exitError>(code, std::move(err)); }
+base::Error silent(int code) { return base::Make<silentExit>(code); }
+base::Error usageErr(base::Error err) { return exitErr(1, std::move(err)); }
+base::Error usageError(std::string message) { return usageErr(base::New(std::move(message))); }
+
+}  // namespace cli

@@ -1,0 +1,34 @@
+// Builders of the top-level commands, one per command or group; each lives
+// in the file of its command.
+#pragma once
+
+#include <string>
+
+#include "cli/command.h"
+
+namespace cli {
+
+Command versionCommand();
+Command updateCommand();
+Command loginCommand();
+Command logoutCommand();
+Command whoamiCommand();
+Command initCommand();
+Command apiCommand();
+Command contextCommand();
+// req and task: the same subcommands; task fixes the kind to "task".
+Command requirementGroup(const std::string& name, const std::string& summary, const std::string& kind);
+Command constraintGroup();
+Command docGroup();
+Command componentGroup();
+Command capabilityGroup();
+Command defectGroup();
+Command testGroup();
+Command campaignGroup();
+Command commentGroup();
+Command utestCommand();
+Command exportCommand();
+Command agentGuideCommand();
+Command mcpCommand();
+
+}  // namespace cli

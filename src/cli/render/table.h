@@ -1,0 +1,33 @@
+// The list layout of every list command, and the cell helpers renderers
+// share.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/io.h"
+#include "cli/output/format.h"
+
+namespace render {
+
+using Row = std::vector<std::string>;
+
+// The text with every run of white space made one space, trimmed.
+std::string oneLine(std::string_view s);
+// oneLine, with "|" escaped for a Markdown table cell.
+std::string mdCell(std::string_view s);
+// The names whose switch is on, in order, joined by ",".
+std::string flags(std::initializer_list<std::pair<std::string_view, bool>> switches);
+
+// The Markdown form of a table, or "_empty_" when there are no rows.
+std::string markdownTable(std::string_view empty, const std::vector<std::string>& headers,
+                          const std::vector<Row>& rows);
+
+// A table in Markdown (md) or as aligned columns with upper-case headers
+// (table); with no rows only the empty text.
+base::Error table(base::Writer& w, output::Format f, std::string_view empty, const std::vector<std::string>& headers,
+                  const std::vector<Row>& rows);
+
+}  // namespace render

@@ -1,0 +1,90 @@
+#include <memory>
+
+#include "cli/args.h"
+#include "cli/groups.h"
+
+namespace cli {
+namespace {
+
+struct requirementListOptions {
+  std::string kind, status, category, sprint, search;
+  bool open = false, active = false, coarse = false;
+  int64_t limit = 0;
+};
+
+struct requirementCreateOptions {
+  std::string kind = "task";
+  std::string title, category, parent, status;
+  textFlags body, dod;
+};
+
+Command requirementList(const std::string& group, const std::string& summary, const std::string& fixedKind) {
+  auto o = std::make_shared<requirementListOptions>();
+  return Command{
+      .name = group + " list",
+      .summary = "list " + summary,
+      .flags =
+          [o, fixedKind](FlagSet& fs) {
+            if (fixedKind.empty()) fs.String("kind", &o->kind, "requirement or task (default: both)");
+            fs.String("status", &o->status, "status name");
+            fs.String("category", &o->category, "category prefix or name");
+            fs.String("sprint", &o->sprint, "sprint name or ID, or \"current\"");
+            fs.String("search", &o->search, "text in title or identifier");
+            fs.Bool("open", &o->open, "only items whose status is not closed");
+            fs.Bool("active", &o->active, "only items activated for work");
+            fs.Bool("coarse", &o->coarse, "only items that need refinement");
+            fs.Int("limit", &o->limit, "show at most N items");
+          },
+      .run = notAvailable(group + " list"),
+  };
+}
+
+Command requirementShow(const std::string& group) {
+  return Command{
+      .name = group + " show",
+      .args = "<FR-12|ID>",
+      .summary = "show one item with description, definition of done, tests, defects and comments",
+      .run = notAvailable(group + " show"),
+  };
+}
+
+Command requirementStatus(const std::string& group) {
+  return Command{
+      .name = group + " status",
+      .args = "<FR-12|ID> <status>",
+      .summary = "move an item to another status by name (developer role)",
+      .run = notAvailable(group + " status"),
+  };
+}
+
+Command requirementCreate(const std::string& group, const std::string& fixedKind) {
+  auto o = std::make_shared<requirementCreateOptions>();
+  return Command{
+      .name = group + " create",
+      .summary = "create a task or requirement, e.g. to split up a requirement (owner role)",
+      .flags =
+          [o, fixedKind](FlagSet& fs) {
+            if (fixedKind.empty()) fs.String("kind", &o->kind, "task or requirement");
+            fs.String("title", &o->title, "title (required)");
+            fs.String("category", &o->category, "category prefix or name (default: the product's default)");
+            fs.String("parent", &o->parent, "identifier of the requirement this item refines, e.g. FR-12");
+            fs.String("status", &o->status, "initial status name");
+            o->body.bind(fs, "body", "Markdown description");
+            o->dod.bind(fs, "dod", "Markdown definition of done");
+          },
+      .run = notAvailable(group + " create"),
+  };
+}
+
+}  // namespace
+
+Command requirementGroup(const std::string& name, const std::string& summary, const std::string& kind) {
+  return Command{
+      .name = name,
+      .summary = summary,
+      .subs = {requirementList(name, summary, kind), requirementShow(name), requirementStatus(name),
+               requirementCreate(name, kind)},
+  };
+}
+
+}  // namespace cli

@@ -1,0 +1,87 @@
+#include "base/text.h"
+#include "cli/app.h"
+
+namespace cli {
+namespace {
+
+const Command* findCommand(const std::vector<Command>& list, std::string_view name) {
+  for (const Command& c : list) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io) {
+  App app(std::move(io));
+  base::Writer& out = *app.io.Stdout;
+  base::Writer& err = *app.io.Stderr;
+
+  FlagSet top("ruvelo", &err);
+  top.usage = [&] { app.usage(err); };
+  app.globals.bind(top);
+  if (base::Error e = top.Parse(args)) return e.Is(ErrHelp()) ? 0 : 1;
+  std::vector<std::string> rest = top.Args();
+  if (rest.empty()) {
+    app.usage(err);
+    return 1;
+  }
+
+  const std::vector<Command> tree = commands();
+  if (rest[0] == "help") {
+    const Command* topic = rest.size() > 1 ? findCommand(tree, rest[1]) : nullptr;
+    if (topic == nullptr) {
+      app.usage(out);
+      return 0;
+    }
+    if (rest.size() > 2) {
+      if (const Command* sub = findCommand(topic->subs, topic->name + " " + rest[2])) topic = sub;
+    }
+    app.commandUsage(out, *topic, nullptr);
+    return 0;
+  }
+
+  const Command* cmd = findCommand(tree, rest[0]);
+  if (cmd == nullptr) {
+    (void)err.Write("ruvelo: unknown command " + base::Quote(rest[0]) + "\n\n");
+    app.usage(err);
+    return 1;
+  }
+  size_t argStart = 1;
+  if (!cmd->subs.empty()) {
+    if (rest.size() < 2) {
+      app.commandUsage(err, *cmd, nullptr);
+      return 1;
+    }
+    const std::string& word = rest[1];
+    if (word == "-h" || word == "--help" || word == "help") {
+      app.commandUsage(out, *cmd, nullptr);
+      return 0;
+    }
+    const std::string full = cmd->name + " " + word;
+    const Command* sub = findCommand(cmd->subs, full);
+    if (sub == nullptr) {
+      (void)err.Write("ruvelo: unknown command " + base::Quote(full) + "\n\n");
+      app.commandUsage(err, *cmd, nullptr);
+      return 1;
+    }
+    cmd = sub;
+    argStart = 2;
+  }
+
+  FlagSet fs("ruvelo " + cmd->name, &err);
+  app.globals.bind(fs);
+  if (cmd->flags) cmd->flags(fs);
+  fs.usage = [&] { app.commandUsage(err, *cmd, &fs); };
+  base::Result<std::vector<std::string>> positional =
+      parseInterleaved(fs, std::vector<std::string>(rest.begin() + static_cast<long>(argStart), rest.end()));
+  if (!positional.ok()) return positional.error().Is(ErrHelp()) ? 0 : 1;
+
+  if (base::Error e = app.setup()) return app.fail(e);
+  int code = 0;
+  if (base::Error e = cmd->run(ctx, app, *positional)) code = app.fail(e);
+  return code;
+}
+
+}  // namespace cli

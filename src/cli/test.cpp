@@ -1,0 +1,99 @@
+#include <memory>
+
+#include "cli/args.h"
+#include "cli/groups.h"
+
+namespace cli {
+namespace {
+
+struct testListOptions {
+  bool automatic = false, manual = false;
+  std::string component, capability, search;
+  int64_t limit = 0;
+};
+
+struct testSyncOptions {
+  reportFlags report;
+  std::string capability, component, pyramidLevel, req;
+  bool dryRun = false;
+};
+
+struct testLinkOptions {
+  std::string req, capability, component;
+};
+
+Command testList() {
+  auto o = std::make_shared<testListOptions>();
+  return Command{
+      .name = "test list",
+      .summary = "list test cases",
+      .flags =
+          [o](FlagSet& fs) {
+            fs.Bool("automatic", &o->automatic, "only automatic test cases");
+            fs.Bool("manual", &o->manual, "only manual test cases");
+            fs.String("component", &o->component, "component name or ID");
+            fs.String("capability", &o->capability, "capability name or ID");
+            fs.String("search", &o->search, "text in title or test identifier");
+            fs.Int("limit", &o->limit, "show at most N items");
+          },
+      .run = notAvailable("test list"),
+  };
+}
+
+Command testShow() {
+  return Command{
+      .name = "test show",
+      .args = "<test identifier|short ID|ID>",
+      .summary = "show one test case with covered requirements, results and defects",
+      .run = notAvailable("test show"),
+  };
+}
+
+Command testSync() {
+  auto o = std::make_shared<testSyncOptions>();
+  return Command{
+      .name = "test sync",
+      .args = "[report files…]",
+      .summary = "create automatic test cases for tests in a report that have none (developer role)",
+      .flags =
+          [o](FlagSet& fs) {
+            o->report.bind(fs, "do not copy stdin to stdout");
+            fs.String("capability", &o->capability, "capability (name or ID) to file new test cases under");
+            fs.String("component", &o->component, "component (name or ID) to file new test cases under");
+            fs.String("pyramid-level", &o->pyramidLevel, "pyramid level (name or ID) of new test cases, e.g. unit");
+            fs.String("req", &o->req, "requirement the new test cases verify, e.g. FR-12");
+            fs.Bool("dry-run", &o->dryRun, "list the test cases that would be created");
+          },
+      .run = notAvailable("test sync"),
+  };
+}
+
+Command testLink(const std::string& word, const std::string& summary) {
+  auto o = std::make_shared<testLinkOptions>();
+  return Command{
+      .name = "test " + word,
+      .args = "<test identifier|short ID>",
+      .summary = summary,
+      .flags =
+          [o](FlagSet& fs) {
+            fs.String("req", &o->req, "requirement, e.g. FR-12");
+            fs.String("capability", &o->capability, "capability name or ID");
+            fs.String("component", &o->component, "component name or ID");
+          },
+      .run = notAvailable("test " + word),
+  };
+}
+
+}  // namespace
+
+Command testGroup() {
+  return Command{
+      .name = "test",
+      .summary = "test cases",
+      .subs = {testList(), testShow(), testSync(),
+               testLink("link", "link a test case to a requirement, capability or component (developer role)"),
+               testLink("unlink", "remove a test case's link to a requirement, capability or component (developer role)")},
+  };
+}
+
+}  // namespace cli

@@ -1,0 +1,72 @@
+#include "entry/process_io.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace entry {
+namespace {
+
+base::FdReader stdinReader(STDIN_FILENO);
+base::FdWriter stdoutWriter(STDOUT_FILENO);
+base::FdWriter stderrWriter(STDERR_FILENO);
+
+// One line from the console with echo switched off, without its line end.
+base::Result<std::string> readSecret() {
+  termios saved{};
+  const bool console = tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (console) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL;
+    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) return base::SystemError(errno);
+  }
+  std::string line;
+  base::Error failure;
+  char c;
+  while (true) {
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failure = base::SystemError(errno);
+      break;
+    }
+    if (n == 0 || c == '\n') break;
+    line += c;
+  }
+  if (console) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  if (failure) return failure;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+base::Result<std::string> executable() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n < 0) return base::SystemError(errno);
+  return std::string(path, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+cli::IO processIO(std::string cwd) {
+  cli::IO io;
+  io.Stdin = &stdinReader;
+  io.Stdout = &stdoutWriter;
+  io.Stderr = &stderrWriter;
+  io.Getenv = [](std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    return value != nullptr ? std::string(value) : std::string();
+  };
+  io.Cwd = std::move(cwd);
+  io.StdinIsTTY = isatty(STDIN_FILENO) == 1;
+  io.ReadSecret = readSecret;
+  io.StderrIsTTY = isatty(STDERR_FILENO) == 1;
+  io.Executable = executable;
+  return io;
+}
+
+}  // namespace entry

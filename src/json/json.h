@@ -1,0 +1,30 @@
+// JSON text: parsing, and the writer whose output users and scripts rely
+// on (two-space indentation or compact, members in the order given, "<",
+// ">" and "&" as they are, integers exact to 64 bits, text that is not
+// valid UTF-8 replaced by U+FFFD).
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace json {
+
+// Values built for output keep their members in insertion order.
+using Value = nlohmann::ordered_json;
+// Values parsed from input; member order does not matter there.
+using Document = nlohmann::json;
+
+// Indented with two spaces per level, or compact; no trailing line feed.
+std::string Dump(const Value& v, bool indent = true);
+std::string Dump(const Document& v, bool indent = true);
+
+// Parses one JSON text; an error names what is wrong and where.
+base::Result<Document> Parse(std::string_view text);
+
+// Whether text is one valid JSON value (surrounding white space allowed).
+bool IsValid(std::string_view text);
+
+}  // namespace json
