@@ -1,0 +1,122 @@
+#include "base/fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "base/io.h"
+#include "base/text.h"
+
+namespace base {
+
+Result<std::string> ReadFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return PathError("open", path, errno);
+  std::string out;
+  char buf[64 * 1024];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      return PathError("read", path, err);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+Error MkdirAll(const std::string& dir, mode_t mode) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Error();
+    return PathError("mkdir", dir, ENOTDIR);
+  }
+  const std::string parent = DirName(dir);
+  if (parent != dir && parent != "." && parent != "/") {
+    if (Error e = MkdirAll(parent, mode)) return e;
+  }
+  if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) return PathError("mkdir", dir, errno);
+  return Error();
+}
+
+Error WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string_view tempPrefix,
+                      std::string_view tempSuffix) {
+  std::string pattern = JoinPath(DirName(path), std::string(tempPrefix) + "XXXXXX" + std::string(tempSuffix));
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemps(name.data(), static_cast<int>(tempSuffix.size()));
+  if (fd < 0) return PathError("open", pattern, errno);
+  const std::string temp(name.data());
+  auto fail = [&](Error e) {
+    ::unlink(temp.c_str());
+    return e;
+  };
+  if (::fchmod(fd, mode) != 0 && errno != ENOTSUP && errno != EPERM) {
+    const int err = errno;
+    ::close(fd);
+    return fail(PathError("chmod", temp, err));
+  }
+  FdWriter out(fd);
+  Error written = out.Write(data);
+  Error closed = ::close(fd) == 0 ? Error() : PathError("close", temp, errno);
+  if (written || closed) return fail(Join({written, closed}));
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(PathError("rename", temp, errno));
+  return Error();
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  std::string out(dir);
+  if (out.back() != '/') out += '/';
+  out.append(name);
+  return out;
+}
+
+std::string DirName(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return CleanPath(path.substr(0, slash));
+}
+
+std::string BaseName(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1));
+}
+
+std::string CleanPath(std::string_view path) {
+  if (path.empty()) return ".";
+  const bool absolute = path[0] == '/';
+  std::vector<std::string> parts;
+  for (const std::string& part : Split(path, "/")) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (!absolute) {
+        parts.push_back(part);
+      }
+      continue;
+    }
+    parts.push_back(part);
+  }
+  const std::string joined = Join(parts, "/");
+  if (absolute) return "/" + joined;
+  return joined.empty() ? "." : joined;
+}
+
+std::string AbsPath(std::string_view cwd, std::string_view path) {
+  if (!path.empty() && path[0] == '/') return CleanPath(path);
+  return CleanPath(JoinPath(cwd, path));
+}
+
+}  // namespace base

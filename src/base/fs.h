@@ -1,0 +1,36 @@
+// Files and paths.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "base/result.h"
+
+namespace base {
+
+// The whole file; failures read "open <path>: <reason>" (or "read ...")
+// and wrap the OSError, so IsOSError(e, ENOENT) tells a missing file.
+Result<std::string> ReadFile(const std::string& path);
+
+// Creates dir and any missing parents with the given permissions.
+Error MkdirAll(const std::string& dir, mode_t mode);
+
+// Replaces path whole or not at all: the data goes to a new temporary file
+// in the same directory, named tempPrefix + a random part + tempSuffix,
+// which gets the permissions mode and is then renamed over path. On any
+// failure the temporary file is removed and path is left as it was.
+Error WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string_view tempPrefix,
+                      std::string_view tempSuffix = "");
+
+// Path helpers on "/"-separated paths.
+std::string JoinPath(std::string_view dir, std::string_view name);
+std::string DirName(std::string_view path);  // "." for a bare name
+std::string BaseName(std::string_view path);
+// path itself when absolute, else joined to cwd; "." and ".." are resolved lexically.
+std::string AbsPath(std::string_view cwd, std::string_view path);
+std::string CleanPath(std::string_view path);
+
+}  // namespace base
