@@ -1,0 +1,67 @@
+#include "base/fs.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "base/io.h"
+
+namespace base {
+namespace {
+
+std::string tempDir() {
+  char pattern[] = "/tmp/ruvelo-fs-XXXXXX";
+  return mkdtemp(pattern);
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> out;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") out.push_back(name);
+  }
+  closedir(d);
+  return out;
+}
+
+TEST(FS, WriteFileAtomicReplacesWholeAndLeavesNoTemporary) {
+  const std::string dir = tempDir();
+  const std::string path = dir + "/out.json";
+  ASSERT_FALSE(WriteFileAtomic(path, "one", 0600, ".out-", ".json"));
+  ASSERT_FALSE(WriteFileAtomic(path, "two", 0644, ".out-", ".json"));
+  EXPECT_EQ(*ReadFile(path), "two");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"out.json"});
+
+  // Renaming over a directory fails: the temporary file goes away.
+  ASSERT_FALSE(MkdirAll(dir + "/taken/inner", 0700));
+  EXPECT_TRUE(WriteFileAtomic(dir + "/taken", "x", 0600, ".t-"));
+  EXPECT_EQ(entries(dir).size(), 2u);
+}
+
+TEST(FS, ReadFileReportsThePath) {
+  Result<std::string> r = ReadFile("/nonexistent/file");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().Message(), "open /nonexistent/file: no such file or directory");
+  EXPECT_TRUE(IsOSError(r.error(), ENOENT));
+}
+
+TEST(FS, Paths) {
+  EXPECT_EQ(AbsPath("/work/repo", "sub/../x.md"), "/work/repo/x.md");
+  EXPECT_EQ(AbsPath("/work", "/etc//passwd"), "/etc/passwd");
+  EXPECT_EQ(DirName("/a/b/c"), "/a/b");
+  EXPECT_EQ(DirName("c"), ".");
+  EXPECT_EQ(DirName("/c"), "/");
+  EXPECT_EQ(BaseName("/a/b/"), "b");
+  EXPECT_EQ(CleanPath("../a/./b/.."), "../a");
+}
+
+}  // namespace
+}  // namespace base

@@ -1,0 +1,58 @@
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+namespace base {
+namespace {
+
+TEST(Quote, EscapesOnlyWhatIsNotPrintable) {
+  const struct {
+    std::string in, want;
+  } cases[] = {
+      {"", R"("")"},
+      {"plain", R"("plain")"},
+      {"say \"hi\"", R"("say \"hi\"")"},
+      {"back\\slash", R"("back\\slash")"},
+      {"tab\tnew\nline\r", R"("tab\tnew\nline\r")"},
+      {"\a\b\f\v", R"("\a\b\f\v")"},
+      {std::string("nul\0x", 5), R"("nul\x00x")"},
+      {"\x1b[0m", R"("\x1b[0m")"},
+      {"\x7f", R"("\x7f")"},
+      {"grüße — ☃ 日本", "\"grüße — ☃ 日本\""},
+      {"\xff\xfe", R"("\xff\xfe")"},
+      {"\xc3", R"("\xc3")"},
+      {"nbsp\u00a0", R"("nbsp\u00a0")"},
+      {"zero\u200bwidth", R"("zero\u200bwidth")"},
+      {"  blanks  ", R"("  blanks  ")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Quote(c.in), c.want) << c.in;
+}
+
+TEST(Text, TrimSpaceHandlesUnicodeSpace) {
+  EXPECT_EQ(TrimSpace("  a b \t\n"), "a b");
+  EXPECT_EQ(TrimSpace("\u00a0\u3000x\u2003"), "x");
+  EXPECT_EQ(TrimSpace(" \n "), "");
+  EXPECT_EQ(TrimSpace("\xff "), "\xff");
+}
+
+TEST(Text, CaseFolding) {
+  EXPECT_EQ(ToLower("Login FLOW"), "login flow");
+  EXPECT_EQ(ToLower("ÄÖÜ Straße ΣΑΣ Жук"), "äöü straße σασ жук");
+  EXPECT_EQ(ToUpper("prio ä"), "PRIO Ä");
+  EXPECT_TRUE(EqualFold("Payments", "pAYMENTS"));
+  EXPECT_FALSE(EqualFold("Payment", "Payments"));
+  EXPECT_TRUE(ContainsFold("FR-12 Login", "fr-1"));
+  EXPECT_TRUE(ContainsFold("anything", ""));
+}
+
+TEST(Text, CodePointsCountsCharactersNotBytes) {
+  EXPECT_EQ(CodePoints("abc"), 3u);
+  EXPECT_EQ(CodePoints("→ äb"), 4u);
+  EXPECT_EQ(CodePoints("\xff\xfe"), 2u);
+  EXPECT_TRUE(ValidUTF8("日本"));
+  EXPECT_FALSE(ValidUTF8("\xed\xa0\x80"));  // an encoded surrogate
+  EXPECT_FALSE(ValidUTF8("\xc0\xaf"));  // overlong
+}
+
+}  // namespace
+}  // namespace base

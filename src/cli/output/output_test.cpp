@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "cli/output/aligner.h"
+#include "cli/output/format.h"
+#include "cli/output/json.h"
+#include "cli/output/record.h"
+
+namespace output {
+namespace {
+
+TEST(ParseFormat, Words) {
+  const struct {
+    std::string word;
+    Format want;
+  } cases[] = {{"", Format::table},   {"table", Format::table}, {"TEXT", Format::table},
+               {" Markdown ", Format::md}, {"md", Format::md},   {"Json", Format::json}};
+  for (const auto& c : cases) {
+    base::Result<Format> f = ParseFormat(c.word);
+    ASSERT_TRUE(f.ok()) << c.word;
+    EXPECT_EQ(*f, c.want) << c.word;
+  }
+  base::Result<Format> bad = ParseFormat(" yaml");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().Message(), "unknown output format \" yaml\" (want table, md or json)");
+}
+
+TEST(Align, WidestCellPlusTwoInCodePointsAndNoTrailingBlanks) {
+  EXPECT_EQ(Align("ID\tTITLE\tFLAGS\nFR-1\tÄrger → x\tactive\nFR-12\tb\t\n"),
+            "ID     TITLE      FLAGS\n"
+            "FR-1   Ärger → x  active\n"
+            "FR-12  b\n");
+  EXPECT_EQ(Align(""), "");
+  EXPECT_EQ(Align("no tabs\n"), "no tabs\n");
+}
+
+TEST(Align, ColumnsSpanOnlyConsecutiveLinesThatHaveThem) {
+  // The short middle line ends the first column's block.
+  EXPECT_EQ(Align("a\tb\nlonger\nccc\td\n"), "a  b\nlonger\nccc  d\n");
+}
+
+TEST(Record, ThreeForms) {
+  const std::vector<Field> fields = {{"Client", "v1.0.1 (API level 1)"}, {"Server", ""}};
+  const json::Value value = {{"client", "v1.0.1"}};
+  base::StringWriter table, md, js, untitled;
+  ASSERT_FALSE(Record(table, Format::table, "Version", fields, value));
+  ASSERT_FALSE(Record(md, Format::md, "Version", fields, value));
+  ASSERT_FALSE(Record(js, Format::json, "Version", fields, value));
+  ASSERT_FALSE(Record(untitled, Format::md, "", fields, value));
+  EXPECT_EQ(table.str(), "Client:  v1.0.1 (API level 1)\nServer:  -\n");
+  EXPECT_EQ(md.str(), "## Version\n\n- **Client:** v1.0.1 (API level 1)\n- **Server:** -\n");
+  EXPECT_EQ(js.str(), "{\n  \"client\": \"v1.0.1\"\n}\n");
+  EXPECT_EQ(untitled.str(), "- **Client:** v1.0.1 (API level 1)\n- **Server:** -\n");
+}
+
+TEST(WriteJSON, KeepsMarkupAndReplacesBrokenText) {
+  base::StringWriter w;
+  const json::Value v = {{"html", "<b>&amp;</b>"}, {"bad", "a\xff" "b"}, {"big", int64_t{9007199254740993}},
+                         {"nested", {{"list", json::Value::array()}}}};
+  ASSERT_FALSE(WriteJSONValue(w, v));
+  EXPECT_EQ(w.str(),
+            "{\n  \"html\": \"<b>&amp;</b>\",\n  \"bad\": \"a\xef\xbf\xbd" "b\",\n  \"big\": 9007199254740993,\n"
+            "  \"nested\": {\n    \"list\": []\n  }\n}\n");
+}
+
+}  // namespace
+}  // namespace output

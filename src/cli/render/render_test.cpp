@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "cli/render/doc.h"
+#include "cli/render/table.h"
+
+namespace render {
+namespace {
+
+TEST(Cells, OneLineMdCellAndFlags) {
+  EXPECT_EQ(oneLine("  a\t b\n\n c\u00a0d  "), "a b c d");
+  EXPECT_EQ(mdCell("a|b\nc"), "a\\|b c");
+  EXPECT_EQ(flags({{"active", false}, {"coarse", false}}), "");
+  EXPECT_EQ(flags({{"active", true}, {"coarse", false}, {"closed", true}}), "active,closed");
+}
+
+TEST(Table, MarkdownAndPlain) {
+  const std::vector<std::string> headers = {"ID", "Title", "Prio"};
+  const std::vector<Row> rows = {{"FR-1", "a|b\nc", "0"}, {"FR-12", "Login", "3"}};
+  base::StringWriter md, plain, emptyMd, emptyPlain;
+  ASSERT_FALSE(table(md, output::Format::md, "No items.", headers, rows));
+  ASSERT_FALSE(table(plain, output::Format::table, "No items.", headers, rows));
+  ASSERT_FALSE(table(emptyMd, output::Format::md, "No items.", headers, {}));
+  ASSERT_FALSE(table(emptyPlain, output::Format::table, "No items.", headers, {}));
+  EXPECT_EQ(md.str(), "| ID | Title | Prio |\n| --- | --- | --- |\n| FR-1 | a\\|b c | 0 |\n| FR-12 | Login | 3 |\n");
+  EXPECT_EQ(plain.str(), "ID     TITLE  PRIO\nFR-1   a|b c  0\nFR-12  Login  3\n");
+  EXPECT_EQ(emptyMd.str(), "_No items._\n");
+  EXPECT_EQ(emptyPlain.str(), "No items.\n");
+}
+
+TEST(Doc, Primitives) {
+  doc d;
+  d.h(1, "FR-1 Title");
+  d.kv("Kind", "requirement");
+  d.kv("Sprint", "");
+  d.gap();
+  d.section(2, "Description", "  \n ");
+  d.h(2, "Capabilities");
+  d.list({});
+  d.h(2, "Items");
+  d.list({"one", "two"});
+  d.table({"ID"}, {});
+  comments(d, {{"ann", "2025-01-02", "  looks good \n"}, {"", "", ""}});
+  d.raw("\n\n\n");
+  EXPECT_EQ(d.str(),
+            "# FR-1 Title\n\n- **Kind:** requirement\n\n## Description\n\n_none_\n\n## Capabilities\n\n_none_\n\n"
+            "## Items\n\n- one\n- two\n\n_none_\n\n## Comments\n\n**ann** (2025-01-02):\n\nlooks good\n\n**** ():\n");
+  EXPECT_EQ(doc().str(), "\n");
+}
+
+TEST(Doc, CommentConfirmation) {
+  base::StringWriter w;
+  ops::CommentResult r{"test_case", {"id-1", "", "Adds numbers"}, {"ann", "2025-01-02T10:00:00Z", " hi "}};
+  ASSERT_FALSE(Comment(w, r));
+  EXPECT_EQ(w.str(), "# Comment added to test case Adds numbers\n\n- **Author:** ann\n- **Created:** 2025-01-02T10:00:00Z\n\nhi\n");
+  r.Owner.Identifier = "FR-1";
+  r.OwnerType = "requirement";
+  r.Comment = {"", "", ""};
+  base::StringWriter w2;
+  ASSERT_FALSE(Comment(w2, r));
+  EXPECT_EQ(w2.str(), "# Comment added to requirement FR-1 Adds numbers\n\n\n_none_\n");
+}
+
+}  // namespace
+}  // namespace render

@@ -1,0 +1,18 @@
+#include "support/cli.h"
+
+namespace testing_support {
+
+Outcome Ruvelo::operator()(std::vector<std::string> args, std::string input) const {
+  Invocation inv;
+  inv.program = RUVELO_BINARY;
+  inv.args = std::move(args);
+  // No settings leak in from the machine running the tests.
+  inv.env = {{"PATH", "/usr/bin:/bin"}, {"HOME", "/nonexistent"}, {"RUVELO_CONFIG_DIR", "/nonexistent/ruvelo"},
+             {"RUVELO_NO_UPDATE_CHECK", "1"}};
+  for (const auto& [k, v] : env) inv.env[k] = v;
+  inv.cwd = cwd.empty() ? "/" : cwd;
+  inv.input = std::move(input);
+  return run(inv);
+}
+
+}  // namespace testing_support

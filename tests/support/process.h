@@ -1,0 +1,27 @@
+// Runs a program to completion with given arguments, environment, working
+// directory and standard input, and captures what it printed.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct Outcome {
+  int code = -1;  // exit code, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+struct Invocation {
+  std::string program;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;  // the whole environment
+  std::string cwd;  // empty: inherit
+  std::string input;
+};
+
+Outcome run(const Invocation& inv);
+
+}  // namespace testing_support
