@@ -10,6 +10,7 @@
 #include "cli/config/settings.h"
 #include "cli/io.h"
 #include "cli/output/format.h"
+#include "cli/output/json.h"
 
 namespace cli {
 
@@ -35,6 +36,14 @@ struct App {
 
   // Resolves settings and format; errors carry exit code 1.
   base::Error setup();
+
+  // The result in the chosen format: JSON of the value, or what the
+  // renderer writes for a table or Markdown.
+  template <class T, class Render>
+  base::Error emit(const T& value, Render render) {
+    if (format == output::Format::json) return output::WriteJSON(*io.Stdout, value);
+    return render(*io.Stdout, format);
+  }
 
   // Top-level and per-command help.
   void usage(base::Writer& w) const;

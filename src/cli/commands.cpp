@@ -1,4 +1,5 @@
 #include "cli/command.h"
+#include "cli/errors.h"
 #include "cli/groups.h"
 
 namespace cli {
@@ -29,6 +30,16 @@ std::vector<Command> commands() {
   list.push_back(agentGuideCommand());
   list.push_back(mcpCommand());
   return list;
+}
+
+}  // namespace cli
+
+namespace cli {
+
+Action notAvailable(std::string name) {
+  return [name](const base::Context&, App&, const Args&) {
+    return exitErr(2, base::New(name + " is not available yet"));
+  };
 }
 
 }  // namespace cli
