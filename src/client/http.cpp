@@ -1,0 +1,357 @@
+#include "client/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "base/io.h"
+#include "base/text.h"
+#include "client/url.h"
+
+namespace client {
+
+namespace {
+
+// A done context is noticed within this time, even while a transfer waits
+// for the network.
+constexpr auto kPollSlice = std::chrono::milliseconds(20);
+constexpr long kMaxRedirects = 10;
+// Idle handles (each with its own live connections) kept for reuse; more
+// only arise from that many requests running at once.
+constexpr size_t kMaxIdleHandles = 16;
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// One easy handle in its own multi handle. The multi handle holds the
+// connection cache, so a handle used again finds its connections alive;
+// driving it through the multi interface lets a transfer be abandoned
+// between two short waits.
+struct Handle {
+  CURLM* multi = curl_multi_init();
+  CURL* easy = curl_easy_init();
+  ~Handle() {
+    curl_easy_cleanup(easy);
+    curl_multi_cleanup(multi);
+  }
+};
+
+struct Transfer {
+  Response response;
+  size_t maxBody = 0;
+  bool overLimit = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  std::string& body = t->response.body;
+  if (t->maxBody != 0 && body.size() + n > t->maxBody) {
+    body.append(data, t->maxBody - body.size());
+    t->overLimit = true;
+    return 0;  // ends the transfer
+  }
+  body.append(data, n);
+  return n;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  const std::string_view line(data, n);
+  if (line.starts_with("HTTP/")) {
+    // A new response begins (after a redirect or an interim 1xx answer):
+    // only the last one's fields count.
+    t->response.headers.clear();
+    return n;
+  }
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return n;
+  t->response.headers.push_back(Header{std::string(base::TrimSpace(line.substr(0, colon))),
+                                       std::string(base::TrimSpace(line.substr(colon + 1)))});
+  return n;
+}
+
+bool isToken(std::string_view s) {
+  static constexpr std::string_view marks = "!#$%&'*+-.^_`|~";
+  if (s.empty()) return false;
+  for (char c : s) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum && marks.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+// "Couldn't connect" reads "couldn't connect", "SSL certificate problem" stays.
+std::string lowerFirst(std::string text) {
+  if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z')) {
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '.')) text.pop_back();
+  return text;
+}
+
+// "30s", "1.5s", "200ms".
+std::string formatDuration(std::chrono::milliseconds d) {
+  const long long ms = d.count();
+  if (ms < 1000) return std::to_string(ms) + "ms";
+  std::string text = std::to_string(ms / 1000);
+  if (const long long rest = ms % 1000; rest != 0) {
+    std::string fraction = std::to_string(1000 + rest).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + "s";
+}
+
+// The attempt's own limit; it counts as an expired deadline, so callers
+// treat it like one.
+base::Error timeLimitError(std::chrono::milliseconds limit) {
+  return base::Wrap(base::ErrDeadlineExceeded(), "timed out after " + formatDuration(limit));
+}
+
+// The reason a transfer failed, as short as the cause allows.
+base::Error transferError(CURL* easy, CURLcode code, const char* detail, const URL& url) {
+  long osErrno = 0;
+  curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST: return base::New("no such host " + base::Quote(url.hostname()));
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      if (osErrno != 0) return base::SystemError(static_cast<int>(osErrno));
+      break;
+    case CURLE_OPERATION_TIMEDOUT: return base::Wrap(base::ErrDeadlineExceeded(), lowerFirst(detail));
+    case CURLE_TOO_MANY_REDIRECTS: return base::New("stopped after " + std::to_string(kMaxRedirects) + " redirects");
+    default: break;
+  }
+  return base::New(lowerFirst(detail[0] != '\0' ? detail : curl_easy_strerror(code)));
+}
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+  void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+};
+
+}  // namespace
+
+std::string Response::header(std::string_view name) const {
+  for (const Header& h : headers) {
+    if (base::EqualFold(h.name, name)) return h.value;
+  }
+  return "";
+}
+
+Engine::Options Engine::Options::FromEnvironment(const std::function<std::string(std::string_view)>& getenv) {
+  return Options{.proxy = ProxyConfig::FromEnvironment(getenv),
+                 .caFile = getenv("SSL_CERT_FILE"),
+                 .caDir = getenv("SSL_CERT_DIR")};
+}
+
+struct Engine::Impl {
+  Options options;
+  // DNS answers and TLS sessions are shared by all handles, so a second
+  // concurrent request neither resolves again nor does a full handshake.
+  CURLSH* share = nullptr;
+  std::mutex shareLocks[CURL_LOCK_DATA_LAST];
+  std::mutex mu;
+  std::vector<std::unique_ptr<Handle>> idle;
+
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<Impl*>(user)->shareLocks[data].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<Impl*>(user)->shareLocks[data].unlock(); }
+
+  std::unique_ptr<Handle> acquire() {
+    {
+      std::lock_guard lock(mu);
+      if (!idle.empty()) {
+        std::unique_ptr<Handle> h = std::move(idle.back());
+        idle.pop_back();
+        return h;
+      }
+    }
+    return std::make_unique<Handle>();
+  }
+
+  void release(std::unique_ptr<Handle> h) {
+    std::lock_guard lock(mu);
+    if (idle.size() < kMaxIdleHandles) idle.push_back(std::move(h));
+  }
+
+  base::Error configure(CURL* easy, const Request& req, const URL& url, HeaderList& headers, Transfer& t,
+                        char* errorBuffer) const;
+  base::Result<Response> run(Handle& h, const base::Context& ctx, const Request& req, const URL& url,
+                             HeaderList& headers);
+};
+
+Engine::Engine() : Engine(Options::FromEnvironment([](std::string_view name) {
+                     const char* v = std::getenv(std::string(name).c_str());
+                     return std::string(v != nullptr ? v : "");
+                   })) {}
+
+Engine::Engine(Options options) : impl_(std::make_unique<Impl>()) {
+  globalInit();
+  impl_->options = std::move(options);
+  impl_->share = curl_share_init();
+  curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, &Impl::lock);
+  curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
+  curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get());
+  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+}
+
+Engine::~Engine() {
+  impl_->idle.clear();  // the handles use the share; they go first
+  curl_share_cleanup(impl_->share);
+}
+
+std::shared_ptr<Engine> Engine::Shared() {
+  // Never destroyed: clients may still run on other threads while the
+  // process exits.
+  static auto* engine = new std::shared_ptr<Engine>(std::make_shared<Engine>());
+  return *engine;
+}
+
+base::Error Engine::Impl::configure(CURL* easy, const Request& req, const URL& url, HeaderList& headers,
+                                    Transfer& t, char* errorBuffer) const {
+  curl_easy_reset(easy);
+  curl_easy_setopt(easy, CURLOPT_URL, req.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_SHARE, share);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);  // abandoning a slow name lookup does not wait for it
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // Redirects keep the Authorization header only on the same host, port and
+  // scheme (libcurl's rule unless told otherwise, which this never does).
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+  if (!options.caDir.empty()) curl_easy_setopt(easy, CURLOPT_CAPATH, options.caDir.c_str());
+  curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // every compression libcurl can undo
+
+  // The proxy is decided here, never by libcurl's own reading of the
+  // environment: "" makes the request go direct.
+  const std::string port = url.port();
+  const int portNumber = !port.empty() ? std::atoi(port.c_str()) : url.scheme == "https" ? 443 : 80;
+  const std::string proxy = options.proxy.ProxyFor(url.scheme, url.hostname(), portNumber);
+  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+
+  bool hasContentType = false;
+  for (const Header& h : req.headers) {
+    if (!isToken(h.name) || h.value.find_first_of("\r\n", 0) != std::string::npos ||
+        h.value.find('\0') != std::string::npos) {
+      return base::New("invalid header field " + base::Quote(h.name));
+    }
+    hasContentType = hasContentType || base::EqualFold(h.name, "Content-Type");
+    // "Name;" is libcurl's way to send a field with an empty value.
+    headers.add(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
+  }
+  headers.add("Expect:");  // send bodies at once, without waiting for "100 Continue"
+
+  const std::string& method = req.method;
+  const bool sendsBody = req.body.has_value() || method == "POST" || method == "PUT" || method == "PATCH";
+  if (sendsBody) {
+    static const std::string none;
+    const std::string& body = req.body ? *req.body : none;  // the request outlives the transfer
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+    if (!hasContentType) headers.add("Content-Type:");  // no invented form type
+    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (method != "GET") {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+  return base::Error();
+}
+
+base::Result<Response> Engine::Impl::run(Handle& h, const base::Context& ctx, const Request& req, const URL& url,
+                                         HeaderList& headers) {
+  Transfer t;
+  t.maxBody = req.maxBody;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  if (base::Error e = configure(h.easy, req, url, headers, t, errorBuffer)) return e;
+
+  std::optional<base::Clock::time_point> limit;
+  if (req.timeout.count() > 0) limit = base::Clock::now() + req.timeout;
+
+  curl_multi_add_handle(h.multi, h.easy);
+  base::Error stopped;
+  std::optional<CURLcode> result;
+  while (true) {
+    int running = 0;
+    if (const CURLMcode mc = curl_multi_perform(h.multi, &running); mc != CURLM_OK) {
+      stopped = base::New(lowerFirst(curl_multi_strerror(mc)));
+      break;
+    }
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(h.multi, &queued)) {
+      if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+    }
+    if (result) break;
+    if (base::Error e = ctx.Err()) {
+      stopped = e;
+      break;
+    }
+    std::chrono::milliseconds wait = kPollSlice;
+    if (limit) {
+      const auto now = base::Clock::now();
+      if (now >= *limit) {
+        stopped = timeLimitError(req.timeout);
+        break;
+      }
+      wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*limit - now));
+    }
+    curl_multi_poll(h.multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+  }
+  // Removing an unfinished transfer closes its connection; a finished one
+  // leaves its connection in the cache for the next request.
+  curl_multi_remove_handle(h.multi, h.easy);
+  if (stopped) return stopped;
+  if (*result == CURLE_WRITE_ERROR && t.overLimit) {
+    t.response.truncated = true;
+  } else if (*result != CURLE_OK) {
+    return transferError(h.easy, *result, errorBuffer, url);
+  }
+  long status = 0;
+  curl_easy_getinfo(h.easy, CURLINFO_RESPONSE_CODE, &status);
+  t.response.status = static_cast<int>(status);
+  return std::move(t.response);
+}
+
+base::Result<Response> Engine::Perform(const base::Context& ctx, const Request& req) {
+  if (base::Error e = ctx.Err()) return e;
+  if (!isToken(req.method)) return base::New("invalid method " + base::Quote(req.method));
+  base::Result<URL> url = ParseURL(req.url);
+  if (!url.ok()) return url.error();
+  if (url->scheme != "http" && url->scheme != "https") {
+    return base::New("unsupported protocol scheme " + base::Quote(url->scheme));
+  }
+  if (url->hostname().empty()) return base::New("no host in request URL");
+
+  std::unique_ptr<Handle> h = impl_->acquire();
+  HeaderList headers;
+  base::Result<Response> out = impl_->run(*h, ctx, req, *url, headers);
+  impl_->release(std::move(h));
+  return out;
+}
+
+}  // namespace client

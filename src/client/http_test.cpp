@@ -1,0 +1,306 @@
+#include "client/http.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <thread>
+
+#include "base/io.h"
+#include "client/test_server.h"
+
+namespace client {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TestServer;
+
+// A handler that holds its answer until the test ends, so the client side
+// has to give up on its own. Declared after the server, it releases the
+// handler before the server waits for its threads.
+class Stall {
+ public:
+  ~Stall() {
+    std::lock_guard lock(state_->mu);
+    state_->released = true;
+    state_->cv.notify_all();
+  }
+  httplib::Server::Handler handler() const {
+    return [state = state_](const httplib::Request&, httplib::Response&) {
+      std::unique_lock lock(state->mu);
+      state->cv.wait_for(lock, 10s, [&] { return state->released; });
+    };
+  }
+
+ private:
+  struct State {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool released = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+Engine::Options direct() { return Engine::Options{}; }
+
+base::Context background() { return base::Context(); }
+
+std::string echoLine(const httplib::Request& req) {
+  return req.method + " " + req.path + " type=" + req.get_header_value("Content-Type") +
+         " length=" + req.get_header_value("Content-Length") + " body=" + req.body;
+}
+
+TEST(Engine, SendsMethodHeadersAndBodies) {
+  TestServer srv;
+  auto echo = [](const httplib::Request& req, httplib::Response& res) {
+    res.set_header("X-Seen-Auth", req.get_header_value("Authorization"));
+    res.set_content(echoLine(req), "text/plain");
+  };
+  srv.server().Get("/.*", echo).Post("/.*", echo).Patch("/.*", echo).Delete("/.*", echo);
+  srv.Start();
+  Engine engine(direct());
+
+  struct Case {
+    std::string method;
+    std::optional<std::string> body;
+    std::vector<Header> headers;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"GET", std::nullopt, {}, "GET /x type= length= body="},
+      {"POST", "{\"a\":1}", {{"Content-Type", "application/json"}}, "POST /x type=application/json length=7 body={\"a\":1}"},
+      // A body-less POST still says it has no body, and no form type is invented.
+      {"POST", std::nullopt, {}, "POST /x type= length=0 body="},
+      {"PATCH", "", {{"Content-Type", "application/json"}}, "PATCH /x type=application/json length=0 body="},
+      {"DELETE", std::nullopt, {}, "DELETE /x type= length= body="},
+  };
+  for (const Case& c : cases) {
+    Request req{.method = c.method, .url = srv.URL() + "/x", .headers = c.headers, .body = c.body};
+    req.headers.push_back({"Authorization", "Bearer secret"});
+    base::Result<Response> res = engine.Perform(background(), req);
+    ASSERT_TRUE(res.ok()) << c.method << ": " << res.error().Message();
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, c.want);
+    EXPECT_EQ(res->header("x-seen-auth"), "Bearer secret");
+    EXPECT_EQ(res->header("CONTENT-TYPE"), "text/plain");
+    EXPECT_EQ(res->header("X-Absent"), "");
+  }
+}
+
+TEST(Engine, ReportsEveryStatusAsAResponse) {
+  TestServer srv;
+  srv.server().Get("/gone", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 503;
+    res.set_header("Retry-After", "7");
+    res.set_content("busy", "text/plain");
+  });
+  srv.Start();
+  Engine engine(direct());
+
+  base::Result<Response> res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/gone"});
+  ASSERT_TRUE(res.ok()) << res.error().Message();
+  EXPECT_EQ(res->status, 503);
+  EXPECT_EQ(res->header("Retry-After"), "7");
+  EXPECT_EQ(res->body, "busy");
+
+  res = engine.Perform(background(), {.method = "HEAD", .url = srv.URL() + "/gone"});
+  ASSERT_TRUE(res.ok()) << res.error().Message();
+  EXPECT_EQ(res->status, 503);
+  EXPECT_EQ(res->body, "");
+}
+
+TEST(Engine, ReusesOneConnectionForSequentialRequests) {
+  TestServer srv;
+  srv.server().Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
+  srv.Start();
+  Engine engine(direct());
+  for (int i = 0; i < 20; ++i) {
+    base::Result<Response> res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/ping"});
+    ASSERT_TRUE(res.ok()) << res.error().Message();
+  }
+  EXPECT_EQ(srv.connections(), 1u);
+}
+
+TEST(Engine, ConcurrentRequestsKeepReusingConnections) {
+  TestServer srv;
+  srv.server().Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
+  srv.Start();
+  Engine engine(direct());
+  constexpr int kThreads = 4;
+  constexpr int kEach = 25;
+  std::atomic<int> ok{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i) {
+        base::Result<Response> res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/ping"});
+        if (res.ok() && res->body == "pong") ++ok;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(ok.load(), kThreads * kEach);
+  EXPECT_LE(srv.connections(), static_cast<size_t>(kThreads));
+}
+
+TEST(Engine, NoResponseIsAnErrorWithTheReason) {
+  // A port that was just free: nothing listens there.
+  int port = 0;
+  {
+    TestServer srv;
+    srv.Start();
+    port = srv.port();
+  }
+  Engine engine(direct());
+  base::Result<Response> res =
+      engine.Perform(background(), {.method = "GET", .url = "http://127.0.0.1:" + std::to_string(port) + "/"});
+  ASSERT_FALSE(res.ok());
+  EXPECT_EQ(res.error().Message(), "connection refused");
+  EXPECT_TRUE(base::IsOSError(res.error(), ECONNREFUSED));
+
+  res = engine.Perform(background(), {.method = "GET", .url = "ftp://127.0.0.1/"});
+  ASSERT_FALSE(res.ok());
+  EXPECT_EQ(res.error().Message(), "unsupported protocol scheme \"ftp\"");
+}
+
+TEST(Engine, RejectsHeaderInjection) {
+  Engine engine(direct());
+  base::Result<Response> res = engine.Perform(
+      background(), {.method = "GET", .url = "http://127.0.0.1:1/", .headers = {{"X-A", "1\r\nX-B: 2"}}});
+  ASSERT_FALSE(res.ok());
+  EXPECT_EQ(res.error().Message(), "invalid header field \"X-A\"");
+}
+
+TEST(Engine, TimeLimitEndsTheAttemptAsAnExpiredDeadline) {
+  TestServer srv;
+  Stall stall;
+  srv.server().Get("/slow", stall.handler());
+  srv.Start();
+  Engine engine(direct());
+  const auto start = base::Clock::now();
+  base::Result<Response> res =
+      engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/slow", .timeout = 200ms});
+  const auto took = base::Clock::now() - start;
+  ASSERT_FALSE(res.ok());
+  EXPECT_TRUE(res.error().Is(base::ErrDeadlineExceeded()));
+  EXPECT_EQ(res.error().Message(), "timed out after 200ms");
+  EXPECT_GE(took, 200ms);
+  EXPECT_LT(took, 1s);
+}
+
+TEST(Engine, CancellationAbortsATransferPromptly) {
+  TestServer srv;
+  Stall stall;
+  srv.server().Get("/slow", stall.handler());
+  srv.Start();
+  Engine engine(direct());
+  const base::Context ctx = base::Context().WithCancel();
+  std::atomic<base::Clock::time_point> cancelledAt{};
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(150ms);
+    cancelledAt = base::Clock::now();
+    ctx.Cancel();
+  });
+  base::Result<Response> res = engine.Perform(ctx, {.method = "GET", .url = srv.URL() + "/slow"});
+  const auto returned = base::Clock::now();
+  canceller.join();
+  ASSERT_FALSE(res.ok());
+  EXPECT_TRUE(res.error().Is(base::ErrCanceled()));
+  EXPECT_LT(returned - cancelledAt.load(), 100ms);
+}
+
+TEST(Engine, StopsReadingPastTheBodyLimit) {
+  TestServer srv;
+  srv.server().Get("/big", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(1 << 20, 'x'), "application/octet-stream");
+  });
+  srv.Start();
+  Engine engine(direct());
+  base::Result<Response> res =
+      engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/big", .maxBody = 1000});
+  ASSERT_TRUE(res.ok()) << res.error().Message();
+  EXPECT_TRUE(res->truncated);
+  EXPECT_EQ(res->body.size(), 1000u);
+
+  res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/big", .maxBody = 1 << 20});
+  ASSERT_TRUE(res.ok()) << res.error().Message();
+  EXPECT_FALSE(res->truncated);
+  EXPECT_EQ(res->body.size(), 1u << 20);
+}
+
+TEST(Engine, RedirectsKeepAuthorizationOnlyOnTheSameHost) {
+  TestServer other;
+  other.server().Get("/landing", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("auth=" + req.get_header_value("Authorization"), "text/plain");
+  });
+  other.Start();
+  TestServer srv;
+  srv.server().Get("/here", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/landing"); });
+  srv.server().Get("/away", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(other.URL() + "/landing");
+  });
+  srv.server().Get("/landing", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("auth=" + req.get_header_value("Authorization"), "text/plain");
+  });
+  srv.Start();
+  Engine engine(direct());
+  const std::vector<Header> auth = {{"Authorization", "Bearer secret"}};
+
+  base::Result<Response> res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/here", .headers = auth});
+  ASSERT_TRUE(res.ok()) << res.error().Message();
+  EXPECT_EQ(res->body, "auth=Bearer secret");
+  EXPECT_EQ(res->header("Location"), "");  // the final response's fields only
+
+  res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/away", .headers = auth});
+  ASSERT_TRUE(res.ok()) << res.error().Message();
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, "auth=");
+}
+
+TEST(Engine, GoesThroughTheProxyExceptForLoopback) {
+  TestServer proxy;
+  proxy.server().Get(".*", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("proxied " + req.path, "text/plain");
+  });
+  proxy.Start();
+  TestServer local;
+  local.server().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("direct", "text/plain"); });
+  local.Start();
+  Engine engine(Engine::Options{.proxy = {.httpProxy = proxy.URL(), .noProxy = "skip.test"}});
+
+  base::Result<Response> res = engine.Perform(background(), {.method = "GET", .url = "http://api.example.test/x"});
+  ASSERT_TRUE(res.ok()) << res.error().Message();
+  EXPECT_EQ(res->body, "proxied http://api.example.test/x");
+
+  res = engine.Perform(background(), {.method = "GET", .url = local.URL() + "/"});
+  ASSERT_TRUE(res.ok()) << res.error().Message();
+  EXPECT_EQ(res->body, "direct");
+
+  res = engine.Perform(background(), {.method = "GET", .url = "http://api.skip.test/x", .timeout = 5s});
+  ASSERT_FALSE(res.ok());  // went direct, and the name does not resolve
+  EXPECT_EQ(res.error().Message(), "no such host \"api.skip.test\"");
+}
+
+TEST(Engine, VerifiesCertificates) {
+  testing::SelfSignedCert cert;
+  TestServer srv(cert);
+  srv.server().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+  srv.Start();
+
+  Engine untrusting(direct());
+  base::Result<Response> res = untrusting.Perform(background(), {.method = "GET", .url = srv.URL() + "/"});
+  ASSERT_FALSE(res.ok());
+  EXPECT_NE(res.error().Message().find("certificate"), std::string::npos) << res.error().Message();
+
+  Engine trusting(Engine::Options{.caFile = cert.file()});
+  for (int i = 0; i < 5; ++i) {
+    res = trusting.Perform(background(), {.method = "GET", .url = srv.URL() + "/"});
+    ASSERT_TRUE(res.ok()) << res.error().Message();
+    EXPECT_EQ(res->body, "secure");
+  }
+  EXPECT_EQ(srv.connections(), 1u);
+}
+
+}  // namespace
+}  // namespace client
