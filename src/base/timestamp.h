@@ -1,0 +1,23 @@
+// RFC 3339 timestamps with up to nine fractional digits, as state files
+// store points in time.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+using WallClock = std::chrono::system_clock;
+
+// t in the local time zone with its offset ("Z" for UTC), the fraction
+// written without trailing zeros and left out when zero:
+// 2024-05-01T10:00:00.1234+02:00.
+std::string FormatRFC3339Nano(WallClock::time_point t);
+
+// Parses "YYYY-MM-DDTHH:MM:SS[.fraction](Z|+hh:mm|-hh:mm)"; nothing when the
+// text is not such a timestamp or lies outside what a time_point holds.
+std::optional<WallClock::time_point> ParseRFC3339(std::string_view text);
+
+}  // namespace base
