@@ -47,14 +47,14 @@ Error MkdirAll(const std::string& dir, mode_t mode) {
   return Error();
 }
 
-Error WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string_view tempPrefix,
-                      std::string_view tempSuffix) {
-  std::string pattern = JoinPath(DirName(path), std::string(tempPrefix) + "XXXXXX" + std::string(tempSuffix));
+Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, mode_t mode,
+                                  std::string_view tempPrefix, std::string_view tempSuffix) {
+  std::string pattern = JoinPath(dir, std::string(tempPrefix) + "XXXXXX" + std::string(tempSuffix));
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemps(name.data(), static_cast<int>(tempSuffix.size()));
   if (fd < 0) return PathError("open", pattern, errno);
-  const std::string temp(name.data());
+  std::string temp(name.data());
   auto fail = [&](Error e) {
     ::unlink(temp.c_str());
     return e;
@@ -68,7 +68,22 @@ Error WriteFileAtomic(const std::string& path, std::string_view data, mode_t mod
   Error written = out.Write(data);
   Error closed = ::close(fd) == 0 ? Error() : PathError("close", temp, errno);
   if (written || closed) return fail(Join({written, closed}));
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(PathError("rename", temp, errno));
+  return temp;
+}
+
+Error WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string_view tempPrefix,
+                      std::string_view tempSuffix) {
+  const Result<std::string> temp = WriteTempFile(DirName(path), data, mode, tempPrefix, tempSuffix);
+  if (!temp.ok()) return temp.error();
+  if (Error e = Rename(*temp, path)) {
+    ::unlink(temp->c_str());
+    return e;
+  }
+  return Error();
+}
+
+Error Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return PathError("rename", from + " " + to, errno);
   return Error();
 }
 

@@ -18,12 +18,21 @@ Result<std::string> ReadFile(const std::string& path);
 // Creates dir and any missing parents with the given permissions.
 Error MkdirAll(const std::string& dir, mode_t mode);
 
+// Writes data to a new file in dir named tempPrefix + a random part +
+// tempSuffix, with the permissions mode, and returns its path. On failure
+// no file is left behind.
+Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, mode_t mode,
+                                  std::string_view tempPrefix, std::string_view tempSuffix = "");
+
 // Replaces path whole or not at all: the data goes to a new temporary file
 // in the same directory, named tempPrefix + a random part + tempSuffix,
 // which gets the permissions mode and is then renamed over path. On any
 // failure the temporary file is removed and path is left as it was.
 Error WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string_view tempPrefix,
                       std::string_view tempSuffix = "");
+
+// Renames from to to, replacing to; failures read "rename <from> <to>: <reason>".
+Error Rename(const std::string& from, const std::string& to);
 
 // Path helpers on "/"-separated paths.
 std::string JoinPath(std::string_view dir, std::string_view name);
