@@ -1,0 +1,109 @@
+#include "cli/update/archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "base/io.h"
+#include "cli/update/limits.h"
+
+namespace update {
+
+namespace {
+
+using archivePtr = std::unique_ptr<struct archive, decltype(&archive_read_free)>;
+
+// The archive's pending error as an error value.
+base::Error archiveError(struct archive* a) {
+  const char* text = archive_error_string(a);
+  return base::New(text ? text : "unreadable archive");
+}
+
+// The data of the archive's current entry.
+class entryReader final : public base::Reader {
+ public:
+  explicit entryReader(struct archive* a) : a_(a) {}
+  base::Result<size_t> Read(char* buf, size_t size) override {
+    const la_ssize_t n = archive_read_data(a_, buf, size);
+    if (n < 0) return archiveError(a_);
+    return static_cast<size_t>(n);
+  }
+
+ private:
+  struct archive* a_;
+};
+
+// The last element of an entry's path, trailing slashes ignored.
+std::string_view lastElement(const char* path) {
+  std::string_view p = path ? path : "";
+  while (p.ends_with('/')) p.remove_suffix(1);
+  const size_t slash = p.rfind('/');
+  return slash == std::string_view::npos ? p : p.substr(slash + 1);
+}
+
+// Only a regular file's own bytes count: a directory, a link (symbolic or
+// hard) or a device of the same name is not the executable.
+bool isExecutable(struct archive_entry* e, std::string_view executable) {
+  return archive_entry_filetype(e) == AE_IFREG && archive_entry_hardlink(e) == nullptr &&
+         lastElement(archive_entry_pathname(e)) == executable;
+}
+
+}  // namespace
+
+std::string ArchiveName(std::string_view version, std::string_view os, std::string_view arch) {
+  return "ruvelo_" + std::string(version) + "_" + std::string(os) + "_" + std::string(arch) +
+         (os == "windows" ? ".zip" : ".tar.gz");
+}
+
+std::string executableName(std::string_view os) { return os == "windows" ? "ruvelo.exe" : "ruvelo"; }
+
+base::Result<std::string> Extract(std::string_view archiveName, std::string_view data, std::string_view executable) {
+  return extract(archiveName, data, executable, kMaxExecutableBytes);
+}
+
+base::Result<std::string> extract(std::string_view archiveName, std::string_view data, std::string_view executable,
+                                  size_t limit) {
+  const std::string name(archiveName);
+  auto failed = [&](const base::Error& cause) { return base::Wrap(cause, name + ": " + cause.Message()); };
+
+  const bool zip = archiveName.ends_with(".zip");
+  const bool tarGz = archiveName.ends_with(".tar.gz");
+  if (!zip && !tarGz) return base::New(name + ": unknown archive format");
+
+  archivePtr a(archive_read_new(), archive_read_free);
+  if (!a) throw std::bad_alloc();
+  if (zip) {
+    // The seekable reader goes by the central directory, the archive's
+    // authoritative table of contents.
+    archive_read_support_format_zip_seekable(a.get());
+  } else {
+    archive_read_support_filter_gzip(a.get());
+    archive_read_support_format_tar(a.get());
+  }
+  if (archive_read_open_memory(a.get(), data.data(), data.size()) != ARCHIVE_OK) return failed(archiveError(a.get()));
+  // Without a gzip layer the reader would take a plain tar as well.
+  if (tarGz && archive_filter_code(a.get(), 0) != ARCHIVE_FILTER_GZIP) {
+    return failed(base::New("not gzip-compressed data"));
+  }
+
+  struct archive_entry* entry = nullptr;
+  while (true) {
+    const int r = archive_read_next_header(a.get(), &entry);
+    if (r == ARCHIVE_EOF) break;
+    if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return failed(archiveError(a.get()));
+    if (!isExecutable(entry, executable)) continue;
+    const std::string entryName = name + ": " + archive_entry_pathname(entry);
+    // A size the archive declares up front fails without inflating anything.
+    if (archive_entry_size_is_set(entry) && static_cast<uint64_t>(archive_entry_size(entry)) > limit) {
+      return tooLarge(entryName, limit);
+    }
+    entryReader reader(a.get());
+    return readLimited(reader, limit, entryName);
+  }
+  return base::New(name + " does not contain " + std::string(executable));
+}
+
+}  // namespace update
