@@ -46,6 +46,26 @@ TEST(FS, WriteFileAtomicReplacesWholeAndLeavesNoTemporary) {
   EXPECT_EQ(entries(dir).size(), 2u);
 }
 
+TEST(FS, WriteTempFileAndRename) {
+  const std::string dir = tempDir();
+  const Result<std::string> temp = WriteTempFile(dir, "bytes", 0751, ".new-");
+  ASSERT_TRUE(temp.ok()) << temp.error().Message();
+  EXPECT_EQ(DirName(*temp), dir);
+  EXPECT_TRUE(BaseName(*temp).starts_with(".new-"));
+  EXPECT_EQ(*ReadFile(*temp), "bytes");
+  struct stat st {};
+  ASSERT_EQ(stat(temp->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0751u);
+
+  ASSERT_FALSE(Rename(*temp, dir + "/final"));
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"final"});
+  const Error missing = Rename(*temp, dir + "/final");
+  EXPECT_EQ(missing.Message(), "rename " + *temp + " " + dir + "/final: no such file or directory");
+  EXPECT_TRUE(IsOSError(missing, ENOENT));
+
+  EXPECT_FALSE(WriteTempFile(dir + "/absent", "x", 0600, ".new-").ok());
+}
+
 TEST(FS, ReadFileReportsThePath) {
   Result<std::string> r = ReadFile("/nonexistent/file");
   ASSERT_FALSE(r.ok());
