@@ -1,0 +1,67 @@
+// The release site: a static file tree with a record per release, a
+// checksum list and one archive per platform, plus a record naming the
+// latest release.
+//
+//   <base>/latest.json
+//   <base>/<version>/release.json
+//   <base>/<version>/SHA256SUMS
+//   <base>/<version>/<ArchiveName(version, os, arch)>
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "base/context.h"
+#include "base/error.h"
+#include "base/result.h"
+#include "client/http.h"
+#include "json/record.h"
+
+namespace update {
+
+// A release record, as the site serves it.
+struct Release {
+  std::string Version;  // e.g. v1.2.3
+  int64_t APILevel = 0;  // the service API level the release needs
+
+  static constexpr auto Fields() {
+    return std::tuple{json::field("version", &Release::Version), json::field("api_level", &Release::APILevel)};
+  }
+};
+
+// The site has no such release (it answered 404). Compare by identity.
+const base::Error& ErrReleaseNotFound();
+
+// The makers' release site.
+inline constexpr std::string_view kDefaultReleaseSite = "https://releases.ruvelo.dev";
+
+class Client {
+ public:
+  std::string Base;  // the site's base URL; empty: kDefaultReleaseSite
+  std::string UserAgent;  // sent when not empty
+  std::shared_ptr<client::Engine> HTTP;  // absent: the shared engine; every call is bounded by its context only
+
+  // The record of the newest release.
+  base::Result<update::Release> Latest(const base::Context& ctx) const;
+  // The record of the given release version ("<version>: release not found"
+  // when the site has none).
+  base::Result<update::Release> Release(const base::Context& ctx, const std::string& version) const;
+  // The executable of the release for os and arch, from an archive whose
+  // size and checksum were verified before it was opened.
+  base::Result<std::string> Download(const base::Context& ctx, const std::string& version, std::string_view os,
+                                     std::string_view arch) const;
+
+  // The base URL without trailing slashes.
+  std::string base() const;
+  // Fetches and checks one record; expected, when not empty, is the
+  // version it must name.
+  base::Result<update::Release> release(const base::Context& ctx, const std::string& url,
+                                        const std::string& expected) const;
+  // The body of a 200 answer of at most limit bytes.
+  base::Result<std::string> get(const base::Context& ctx, const std::string& url, size_t limit) const;
+};
+
+}  // namespace update

@@ -1,0 +1,294 @@
+#include "cli/update/release.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "base/sha256.h"
+#include "base/text.h"
+#include "buildinfo/buildinfo.h"
+#include "client/errors.h"
+#include "client/test_server.h"
+#include "cli/update/archive.h"
+#include "cli/update/testarchive.h"
+
+namespace update {
+namespace {
+
+const std::string kOwnExe = std::string("\x7f" "ELF") + '\0' + "own build";
+const std::string kWindowsExe = "MZ windows build";
+
+// A release site on 127.0.0.1 serving the files put into it; any other
+// path answers 404.
+class ReleaseSite {
+ public:
+  ReleaseSite() {
+    srv_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mu_);
+      requests_.push_back(req.path + " ua=" + req.get_header_value("User-Agent"));
+      if (req.path == bigPath_) return serveEndless(res);
+      const auto file = files_.find(req.path);
+      if (file == files_.end()) {
+        res.status = 404;
+        return;
+      }
+      res.status = file->second.status;
+      res.set_content(file->second.body, "application/octet-stream");
+    });
+    srv_.Start();
+  }
+
+  void put(const std::string& path, const std::string& body, int status = 200) {
+    std::lock_guard lock(mu_);
+    files_[path] = {status, body};
+  }
+  // path answers with zeros without end, until the client hangs up.
+  void putEndless(const std::string& path) {
+    std::lock_guard lock(mu_);
+    bigPath_ = path;
+  }
+
+  // A release directory with a .tar.gz for the build's own platform and a
+  // .zip for windows/amd64; the checksum list spells its lines in the
+  // variants checksum tools write.
+  void putRelease(const std::string& version, int apiLevel) {
+    put("/" + version + "/release.json",
+        "{\"version\":\"" + version + "\",\"api_level\":" + std::to_string(apiLevel) + "}");
+    const std::string tgzName = ArchiveName(version, buildinfo::OS(), buildinfo::Arch());
+    const std::string zipName = ArchiveName(version, "windows", "amd64");
+    const std::string tgz = makeArchive(false, {{"ruvelo", "", AE_IFDIR}, {"ruvelo/ruvelo", kOwnExe}});
+    const std::string zip = makeArchive(true, {{"ruvelo.exe/", "", AE_IFDIR}, {"dist/ruvelo.exe", kWindowsExe}});
+    put("/" + version + "/" + tgzName, tgz);
+    put("/" + version + "/" + zipName, zip);
+    const std::string upper = base::ToUpper(base::SHA256Hex(tgz));
+    put("/" + version + "/SHA256SUMS", "0123abcd  " + tgzName + "\n" +  // a digest of the wrong length
+                                           upper + " *" + tgzName + "\n" +  // binary mode, upper case
+                                           base::SHA256Hex(zip) + "  " + zipName + "\n");
+  }
+
+  Client client() const { return Client{.Base = srv_.URL() + "//", .UserAgent = "ruvelo/test", .HTTP = engine_}; }
+  std::string url() const { return srv_.URL(); }
+  std::vector<std::string> requests() const {
+    std::lock_guard lock(mu_);
+    return requests_;
+  }
+  size_t endlessBytes() const { return endlessBytes_; }
+
+ private:
+  void serveEndless(httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+      static const std::string block(64 << 10, '\0');
+      if (endlessBytes_ > (1u << 30) || !sink.write(block.data(), block.size())) return false;
+      endlessBytes_ += block.size();
+      return true;
+    });
+  }
+
+  struct file {
+    int status;
+    std::string body;
+  };
+  mutable std::mutex mu_;
+  std::map<std::string, file> files_;
+  std::string bigPath_;
+  std::atomic<size_t> endlessBytes_{0};
+  std::vector<std::string> requests_;
+  client::testing::TestServer srv_;  // stops before the state its handlers use goes away
+  // Its own engine, whose kept-alive connections close before the server
+  // stops (the server would wait for them otherwise).
+  std::shared_ptr<client::Engine> engine_ = std::make_shared<client::Engine>(client::Engine::Options{});
+};
+
+const base::Context kBackground;
+
+TEST(ReleaseClient, FetchesTheLatestAndNamedReleases) {
+  ReleaseSite site;
+  site.put("/latest.json", "{\"version\":\"v1.3.0-rc.1\",\"api_level\":4,\"notes\":\"ignored\"}");
+  site.putRelease("v1.2.3", 3);
+  const Client c = site.client();
+
+  const auto latest = c.Latest(kBackground);
+  ASSERT_TRUE(latest.ok()) << latest.error().Message();
+  EXPECT_EQ(latest->Version, "v1.3.0-rc.1");
+  EXPECT_EQ(latest->APILevel, 4);
+
+  const auto named = c.Release(kBackground, "v1.2.3");
+  ASSERT_TRUE(named.ok()) << named.error().Message();
+  EXPECT_EQ(named->Version, "v1.2.3");
+  EXPECT_EQ(named->APILevel, 3);
+
+  EXPECT_EQ(site.requests(), (std::vector<std::string>{"/latest.json ua=ruvelo/test", "/v1.2.3/release.json ua=ruvelo/test"}));
+}
+
+TEST(ReleaseClient, ReportsMissingReleases) {
+  ReleaseSite site;
+  const Client c = site.client();
+
+  const auto latest = c.Latest(kBackground);
+  ASSERT_FALSE(latest.ok());
+  EXPECT_EQ(latest.error().Message(), "GET " + site.url() + "/latest.json: release not found");
+  EXPECT_TRUE(latest.error().Is(ErrReleaseNotFound()));
+
+  const auto named = c.Release(kBackground, "v9.9.9");
+  ASSERT_FALSE(named.ok());
+  EXPECT_EQ(named.error().Message(), "v9.9.9: release not found");
+  EXPECT_TRUE(named.error().Is(ErrReleaseNotFound()));
+
+  for (const char* bad : {"1.2.3", "v1.2.3+dirty", "v1.2"}) {
+    const auto rel = c.Release(kBackground, bad);
+    ASSERT_FALSE(rel.ok());
+    EXPECT_EQ(rel.error().Message(), "\"" + std::string(bad) + "\" is not a release version like v1.2.3");
+    const auto exe = c.Download(kBackground, bad, "linux", "amd64");
+    ASSERT_FALSE(exe.ok());
+    EXPECT_EQ(exe.error().Message(), rel.error().Message());
+  }
+  EXPECT_EQ(site.requests().size(), 2u) << "invalid versions are refused before asking the site";
+}
+
+TEST(ReleaseClient, RefusesUnexpectedRecords) {
+  ReleaseSite site;
+  const Client c = site.client();
+  const std::string latestURL = site.url() + "/latest.json";
+  const struct {
+    std::string body;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"{\"version\":\"v1.2.3+dirty\"}", 200, "read " + latestURL + ": unexpected version \"v1.2.3+dirty\""},
+      {"{\"version\":\"\"}", 200, "read " + latestURL + ": unexpected version \"\""},
+      {"{}", 200, "read " + latestURL + ": unexpected version \"\""},
+      {"{\"version\":\"v1\\n\"}", 200, "read " + latestURL + ": unexpected version \"v1\\n\""},
+      {"<html>not json</html>", 200, "read " + latestURL + ": "},
+      {"{\"version\":\"v1.2.3\",\"api_level\":\"3\"}", 200, "read " + latestURL + ": "},
+      {"oops", 500, "GET " + latestURL + ": 500 Internal Server Error"},
+      {"", 403, "GET " + latestURL + ": 403 Forbidden"},
+      {"{\"version\":\"v1.2.3\"}" + std::string(65536, ' '), 200, latestURL + ": larger than 65536 bytes"},
+  };
+  for (const auto& tc : cases) {
+    site.put("/latest.json", tc.body, tc.status);
+    const auto got = c.Latest(kBackground);
+    ASSERT_FALSE(got.ok()) << tc.message;
+    EXPECT_TRUE(got.error().Message().starts_with(tc.message)) << got.error().Message();
+    EXPECT_FALSE(got.error().Is(ErrReleaseNotFound()));
+  }
+
+  // A record of exactly the limit is fine.
+  std::string exact = "{\"version\":\"v1.2.3\"}";
+  exact.resize(65536, ' ');
+  site.put("/latest.json", exact);
+  EXPECT_TRUE(c.Latest(kBackground).ok());
+
+  // A release record must name the release it was asked for.
+  site.put("/v1.2.3/release.json", "{\"version\":\"v1.2.4\"}");
+  const auto named = c.Release(kBackground, "v1.2.3");
+  ASSERT_FALSE(named.ok());
+  EXPECT_EQ(named.error().Message(), "read " + site.url() + "/v1.2.3/release.json: unexpected version \"v1.2.4\"");
+}
+
+TEST(ReleaseClient, DownloadsAndVerifiesTheExecutable) {
+  ReleaseSite site;
+  site.putRelease("v1.2.3", 3);
+  const Client c = site.client();
+
+  const auto own = c.Download(kBackground, "v1.2.3", buildinfo::OS(), buildinfo::Arch());
+  ASSERT_TRUE(own.ok()) << own.error().Message();
+  EXPECT_EQ(*own, kOwnExe);
+
+  const auto windows = c.Download(kBackground, "v1.2.3", "windows", "amd64");
+  ASSERT_TRUE(windows.ok()) << windows.error().Message();
+  EXPECT_EQ(*windows, kWindowsExe);
+
+  const auto none = c.Download(kBackground, "v1.2.3", "plan9", "arm");
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().Message(), "v1.2.3 has no build for plan9/arm");
+
+  const auto missing = c.Download(kBackground, "v1.0.0", "linux", "amd64");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().Message(), "GET " + site.url() + "/v1.0.0/SHA256SUMS: release not found");
+}
+
+TEST(ReleaseClient, RefusesArchivesThatFailTheirChecks) {
+  ReleaseSite site;
+  site.putRelease("v1.2.3", 3);
+  const Client c = site.client();
+  const std::string name = ArchiveName("v1.2.3", "linux", "amd64");
+  const std::string path = "/v1.2.3/" + name;
+
+  // Listed with their true digest, so only the archive itself is at fault.
+  auto listed = [&](const std::string& archive) {
+    site.put(path, archive);
+    site.put("/v1.2.3/SHA256SUMS", base::SHA256Hex(archive) + "  " + name + "\n");
+  };
+  const struct {
+    std::string archive;
+    std::string message;
+  } corrupt[] = {
+      {"not an archive at all", name + ": "},
+      {makeArchive(false, {{"bin/ruvelo", kOwnExe}}).substr(0, 40), name + ": "},
+      {makeArchive(true, {{"ruvelo", kOwnExe}}), name + ": "},
+      {makeArchive(false, {{"ruvelo", "", AE_IFLNK, "", "/bin/sh"}, {"README", "x"}}), name + " does not contain ruvelo"},
+  };
+  for (const auto& tc : corrupt) {
+    listed(tc.archive);
+    const auto got = c.Download(kBackground, "v1.2.3", "linux", "amd64");
+    ASSERT_FALSE(got.ok()) << tc.message;
+    EXPECT_TRUE(got.error().Message().starts_with(tc.message)) << got.error().Message();
+  }
+
+  // Tampered: the archive no longer matches its listed digest.
+  listed(makeArchive(false, {{"ruvelo", kOwnExe}}));
+  site.put(path, makeArchive(false, {{"ruvelo", "evil"}}));
+  const auto tampered = c.Download(kBackground, "v1.2.3", "linux", "amd64");
+  ASSERT_FALSE(tampered.ok());
+  EXPECT_EQ(tampered.error().Message(), name + ": checksum mismatch; the download is damaged or was tampered with");
+}
+
+TEST(ReleaseClient, StopsAnOversizedArchiveBeforeItsChecksum) {
+  ReleaseSite site;
+  const std::string name = ArchiveName("v1.2.3", "linux", "amd64");
+  site.put("/v1.2.3/SHA256SUMS", std::string(64, '0') + "  " + name + "\n");
+  site.putEndless("/v1.2.3/" + name);
+
+  const auto got = site.client().Download(kBackground, "v1.2.3", "linux", "amd64");
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().Message(), site.url() + "/v1.2.3/" + name + ": larger than 104857600 bytes");
+  EXPECT_LT(site.endlessBytes(), size_t{1} << 30) << "the client hung up at the limit";
+}
+
+TEST(ReleaseClient, ReportsTransportFailures) {
+  std::string closedURL;
+  {
+    ReleaseSite gone;
+    closedURL = gone.url();
+  }
+  const auto refused = Client{.Base = closedURL, .HTTP = std::make_shared<client::Engine>(client::Engine::Options{})}
+                           .Latest(kBackground);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused.error().Message().starts_with("GET " + closedURL + "/latest.json: ")) << refused.error().Message();
+  EXPECT_NE(refused.error().As<client::TransportError>(), nullptr);
+
+  ReleaseSite site;
+  site.put("/latest.json", "{\"version\":\"v1.2.3\"}");
+  const base::Context canceled = kBackground.WithCancel();
+  canceled.Cancel();
+  const auto got = site.client().Latest(canceled);
+  ASSERT_FALSE(got.ok());
+  EXPECT_TRUE(got.error().Is(base::ErrCanceled())) << got.error().Message();
+
+  // Plain HTTP is refused for another machine, before any connection.
+  const auto plain = Client{.Base = "http://releases.example.com"}.Latest(kBackground);
+  ASSERT_FALSE(plain.ok());
+  EXPECT_EQ(plain.error().Message(),
+            "GET http://releases.example.com/latest.json: refusing to download a release over plain HTTP from another "
+            "machine; use https://");
+}
+
+TEST(ReleaseClient, BaseDefaultsToTheReleaseSite) {
+  EXPECT_EQ(Client{}.base(), kDefaultReleaseSite);
+  EXPECT_EQ(Client{.Base = "https://mirror.example.com/ruvelo///"}.base(), "https://mirror.example.com/ruvelo");
+}
+
+}  // namespace
+}  // namespace update
