@@ -17,41 +17,42 @@ TEST(ArchiveName, ZipForWindowsTarGzElsewhere) {
 }
 
 TEST(Extract, FindsTheExecutableInAnyDirectoryOfAZip) {
-  const std::string zip = makeArchive(true, {
-                                                {"README.md", "read me"},
-                                                {"ruvelo.exe/", "", AE_IFDIR},
-                                                {"dist/ruvelo.exe.sig", "sig"},
-                                                {"dist/bin/ruvelo.exe", "MZ new build"},
-                                                {"ruvelo.exe", "second copy"},
-                                            });
-  const auto got = Extract("r.zip", zip, "ruvelo.exe");
+  const std::vector<testEntry> entries = {
+      {"README.md", "read me"},
+      {"ruvelo.exe/", "", AE_IFDIR},            // a directory of the same name
+      {"dist/ruvelo.exe.sig", "sig"},           // a longer name
+      {"dist/bin/ruvelo.exe", "MZ new build"},  // the first match
+      {"ruvelo.exe", "second copy"},            // a later match
+  };
+  const auto got = Extract("r.zip", makeArchive(archiveFormat::zip, entries), "ruvelo.exe");
   ASSERT_TRUE(got.ok()) << got.error().Message();
   EXPECT_EQ(*got, "MZ new build");
 }
 
 TEST(Extract, TakesOnlyARegularFileFromATarGz) {
-  const std::string tgz = makeArchive(false, {
-                                                 {"ruvelo", "", AE_IFDIR},
-                                                 {"a/ruvelo", "", AE_IFLNK, "", "/etc/passwd"},
-                                                 {"b/ruvelo", "", AE_IFIFO},
-                                                 {"c/other", "not it"},
-                                                 {"c/ruvelo", "", AE_IFREG, "c/other"},
-                                                 {"ruvelo_v1/ruvelo", std::string("\x7f" "ELF\0\1", 6)},
-                                             });
-  const auto got = Extract("r.tar.gz", tgz, "ruvelo");
+  const std::string binary = std::string("\177ELF") + '\0' + '\1';
+  const std::vector<testEntry> entries = {
+      {"ruvelo", "", AE_IFDIR},                       // a directory
+      {"a/ruvelo", "", AE_IFLNK, "", "/etc/passwd"},  // a symbolic link
+      {"b/ruvelo", "", AE_IFIFO},                     // a named pipe
+      {"c/other", "not it"},                          // a hard link's target
+      {"c/ruvelo", "", AE_IFREG, "c/other"},          // a hard link
+      {"ruvelo_v1/ruvelo", binary},                   // the executable
+  };
+  const auto got = Extract("r.tar.gz", makeArchive(archiveFormat::tarGz, entries), "ruvelo");
   ASSERT_TRUE(got.ok()) << got.error().Message();
-  EXPECT_EQ(*got, std::string("\x7f" "ELF\0\1", 6));
+  EXPECT_EQ(*got, binary);
 }
 
 TEST(Extract, ReportsMissingExecutablesAndBadArchives) {
-  const std::string tgz = makeArchive(false, {{"ruvelo.exe", "x"}, {"ruvelo/", "", AE_IFDIR}});
-  const std::string zip = makeArchive(true, {{"ruvelo", "x"}});
+  const std::string tgz = makeArchive(archiveFormat::tarGz, {{"ruvelo.exe", "x"}, {"ruvelo/", "", AE_IFDIR}});
+  const std::string zip = makeArchive(archiveFormat::zip, {{"ruvelo", "x"}});
   const struct {
     std::string name, data, message;
   } cases[] = {
       {"r.tar.gz", tgz, "r.tar.gz does not contain ruvelo"},
       {"r.zip", zip, "r.zip does not contain ruvelo.exe"},
-      {"r.tar.gz", makeArchive(false, {}), "r.tar.gz does not contain ruvelo"},
+      {"r.tar.gz", makeArchive(archiveFormat::tarGz, {}), "r.tar.gz does not contain ruvelo"},
       {"r.tar", tgz, "r.tar: unknown archive format"},
       {"r.tgz", tgz, "r.tgz: unknown archive format"},
       {"r.zip", "definitely not a zip", "r.zip: "},
@@ -69,18 +70,7 @@ TEST(Extract, ReportsMissingExecutablesAndBadArchives) {
 }
 
 TEST(Extract, RefusesAPlainTarNamedTarGz) {
-  std::string tar;
-  {
-    struct archive* a = archive_write_new();
-    archive_write_set_format_pax_restricted(a);
-    auto append = [](struct archive*, void* sink, const void* buf, size_t n) -> la_ssize_t {
-      static_cast<std::string*>(sink)->append(static_cast<const char*>(buf), n);
-      return static_cast<la_ssize_t>(n);
-    };
-    archive_write_open(a, &tar, nullptr, append, nullptr);
-    archive_write_close(a);
-    archive_write_free(a);
-  }
+  const std::string tar = makeArchive(archiveFormat::tar, {{"ruvelo", "x"}});
   const auto got = Extract("r.tar.gz", tar, "ruvelo");
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().Message(), "r.tar.gz: not gzip-compressed data");
@@ -89,12 +79,14 @@ TEST(Extract, RefusesAPlainTarNamedTarGz) {
 TEST(Extract, LimitsTheExecutableSize) {
   for (const bool zip : {false, true}) {
     const char* name = zip ? "r.zip" : "r.tar.gz";
-    const std::string atLimit = makeArchive(zip, {{"bin/ruvelo", std::string(1000, 'x')}});
+    const std::string atLimit =
+        makeArchive(zip ? archiveFormat::zip : archiveFormat::tarGz, {{"bin/ruvelo", std::string(1000, 'x')}});
     const auto fits = extract(name, atLimit, "ruvelo", 1000);
     ASSERT_TRUE(fits.ok()) << fits.error().Message();
     EXPECT_EQ(fits->size(), 1000u);
 
-    const std::string over = makeArchive(zip, {{"bin/ruvelo", std::string(1001, 'x')}});
+    const std::string over =
+        makeArchive(zip ? archiveFormat::zip : archiveFormat::tarGz, {{"bin/ruvelo", std::string(1001, 'x')}});
     const auto got = extract(name, over, "ruvelo", 1000);
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.error().Message(), std::string(name) + ": bin/ruvelo: larger than 1000 bytes");

@@ -15,12 +15,12 @@ TEST(LookupSum, FindsTheArchivesLine) {
     std::optional<std::string> want;
   } cases[] = {
       {kSum + "  " + kName + "\n", kSum},
-      {kSum + " *" + kName + "\n", kSum},  // binary-mode marker
+      {kSum + " *" + kName + "\n", kSum},           // binary-mode marker
       {std::string(64, 'A') + "  " + kName, kSum},  // upper case, no final line feed
       {kSum + "\t" + kName + "\r\n", kSum},
       {"  " + kSum + "   " + kName + "  \n", kSum},
       {kOther + "  ruvelo_v1.2.3_linux_arm64.tar.gz\n" + kSum + "  " + kName + "\n", kSum},
-      {kSum + "  " + kName + "\n" + kOther + "  " + kName + "\n", kSum},  // the first line wins
+      {kSum + "  " + kName + "\n" + kOther + "  " + kName + "\n", kSum},            // the first line wins
       {"abc123  " + std::string(kName) + "\n" + kSum + "  " + kName + "\n", kSum},  // short digest skipped
       {kSum + "a  " + kName + "\n", std::nullopt},
       {kSum + "  " + kName + " extra\n", std::nullopt},

@@ -2,12 +2,12 @@
 
 #include "base/sha256.h"
 #include "base/text.h"
-#include "client/errors.h"
-#include "client/url.h"
 #include "cli/update/archive.h"
 #include "cli/update/checksums.h"
 #include "cli/update/limits.h"
 #include "cli/update/version.h"
+#include "client/errors.h"
+#include "client/url.h"
 
 namespace update {
 
@@ -23,7 +23,8 @@ base::Error notAReleaseVersion(const std::string& version) {
 base::Error checkSecure(const std::string& url) {
   const base::Result<client::URL> parsed = client::ParseURL(url);
   if (!parsed.ok() || parsed->scheme != "http" || client::isLoopback(parsed->hostname())) return base::Error();
-  return base::New("GET " + url + ": refusing to download a release over plain HTTP from another machine; use https://");
+  return base::New("GET " + url +
+                   ": refusing to download a release over plain HTTP from another machine; use https://");
 }
 
 }  // namespace
@@ -50,7 +51,8 @@ base::Result<std::string> Client::get(const base::Context& ctx, const std::strin
   const std::shared_ptr<client::Engine> engine = HTTP ? HTTP : client::Engine::Shared();
   base::Result<client::Response> resp = engine->Perform(ctx, req);
   if (!resp.ok()) return base::Make<client::TransportError>("GET", url, resp.error());
-  if (resp->status == 404) return base::Wrap(ErrReleaseNotFound(), "GET " + url + ": " + ErrReleaseNotFound().Message());
+  if (resp->status == 404)
+    return base::Wrap(ErrReleaseNotFound(), "GET " + url + ": " + ErrReleaseNotFound().Message());
   if (resp->status != 200) {
     const std::string reason = client::StatusText(resp->status);
     return base::New("GET " + url + ": " + std::to_string(resp->status) + (reason.empty() ? "" : " " + reason));

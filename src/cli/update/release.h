@@ -24,7 +24,7 @@ namespace update {
 
 // A release record, as the site serves it.
 struct Release {
-  std::string Version;  // e.g. v1.2.3
+  std::string Version;   // e.g. v1.2.3
   int64_t APILevel = 0;  // the service API level the release needs
 
   static constexpr auto Fields() {
@@ -40,8 +40,8 @@ inline constexpr std::string_view kDefaultReleaseSite = "https://releases.ruvelo
 
 class Client {
  public:
-  std::string Base;  // the site's base URL; empty: kDefaultReleaseSite
-  std::string UserAgent;  // sent when not empty
+  std::string Base;                      // the site's base URL; empty: kDefaultReleaseSite
+  std::string UserAgent;                 // sent when not empty
   std::shared_ptr<client::Engine> HTTP;  // absent: the shared engine; every call is bounded by its context only
 
   // The record of the newest release.

@@ -9,15 +9,15 @@
 #include "base/sha256.h"
 #include "base/text.h"
 #include "buildinfo/buildinfo.h"
-#include "client/errors.h"
-#include "client/test_server.h"
 #include "cli/update/archive.h"
 #include "cli/update/testarchive.h"
+#include "client/errors.h"
+#include "client/test_server.h"
 
 namespace update {
 namespace {
 
-const std::string kOwnExe = std::string("\x7f" "ELF") + '\0' + "own build";
+const std::string kOwnExe = std::string("\177ELF") + '\0' + "own build";
 const std::string kWindowsExe = "MZ windows build";
 
 // A release site on 127.0.0.1 serving the files put into it; any other
@@ -58,12 +58,13 @@ class ReleaseSite {
         "{\"version\":\"" + version + "\",\"api_level\":" + std::to_string(apiLevel) + "}");
     const std::string tgzName = ArchiveName(version, buildinfo::OS(), buildinfo::Arch());
     const std::string zipName = ArchiveName(version, "windows", "amd64");
-    const std::string tgz = makeArchive(false, {{"ruvelo", "", AE_IFDIR}, {"ruvelo/ruvelo", kOwnExe}});
-    const std::string zip = makeArchive(true, {{"ruvelo.exe/", "", AE_IFDIR}, {"dist/ruvelo.exe", kWindowsExe}});
+    const std::string tgz = makeArchive(archiveFormat::tarGz, {{"ruvelo", "", AE_IFDIR}, {"ruvelo/ruvelo", kOwnExe}});
+    const std::string zip =
+        makeArchive(archiveFormat::zip, {{"ruvelo.exe/", "", AE_IFDIR}, {"dist/ruvelo.exe", kWindowsExe}});
     put("/" + version + "/" + tgzName, tgz);
     put("/" + version + "/" + zipName, zip);
     const std::string upper = base::ToUpper(base::SHA256Hex(tgz));
-    put("/" + version + "/SHA256SUMS", "0123abcd  " + tgzName + "\n" +  // a digest of the wrong length
+    put("/" + version + "/SHA256SUMS", "0123abcd  " + tgzName + "\n" +      // a digest of the wrong length
                                            upper + " *" + tgzName + "\n" +  // binary mode, upper case
                                            base::SHA256Hex(zip) + "  " + zipName + "\n");
   }
@@ -119,7 +120,8 @@ TEST(ReleaseClient, FetchesTheLatestAndNamedReleases) {
   EXPECT_EQ(named->Version, "v1.2.3");
   EXPECT_EQ(named->APILevel, 3);
 
-  EXPECT_EQ(site.requests(), (std::vector<std::string>{"/latest.json ua=ruvelo/test", "/v1.2.3/release.json ua=ruvelo/test"}));
+  EXPECT_EQ(site.requests(),
+            (std::vector<std::string>{"/latest.json ua=ruvelo/test", "/v1.2.3/release.json ua=ruvelo/test"}));
 }
 
 TEST(ReleaseClient, ReportsMissingReleases) {
@@ -226,9 +228,10 @@ TEST(ReleaseClient, RefusesArchivesThatFailTheirChecks) {
     std::string message;
   } corrupt[] = {
       {"not an archive at all", name + ": "},
-      {makeArchive(false, {{"bin/ruvelo", kOwnExe}}).substr(0, 40), name + ": "},
-      {makeArchive(true, {{"ruvelo", kOwnExe}}), name + ": "},
-      {makeArchive(false, {{"ruvelo", "", AE_IFLNK, "", "/bin/sh"}, {"README", "x"}}), name + " does not contain ruvelo"},
+      {makeArchive(archiveFormat::tarGz, {{"bin/ruvelo", kOwnExe}}).substr(0, 40), name + ": "},
+      {makeArchive(archiveFormat::zip, {{"ruvelo", kOwnExe}}), name + ": "},
+      {makeArchive(archiveFormat::tarGz, {{"ruvelo", "", AE_IFLNK, "", "/bin/sh"}, {"README", "x"}}),
+       name + " does not contain ruvelo"},
   };
   for (const auto& tc : corrupt) {
     listed(tc.archive);
@@ -238,8 +241,8 @@ TEST(ReleaseClient, RefusesArchivesThatFailTheirChecks) {
   }
 
   // Tampered: the archive no longer matches its listed digest.
-  listed(makeArchive(false, {{"ruvelo", kOwnExe}}));
-  site.put(path, makeArchive(false, {{"ruvelo", "evil"}}));
+  listed(makeArchive(archiveFormat::tarGz, {{"ruvelo", kOwnExe}}));
+  site.put(path, makeArchive(archiveFormat::tarGz, {{"ruvelo", "evil"}}));
   const auto tampered = c.Download(kBackground, "v1.2.3", "linux", "amd64");
   ASSERT_FALSE(tampered.ok());
   EXPECT_EQ(tampered.error().Message(), name + ": checksum mismatch; the download is damaged or was tampered with");
@@ -263,10 +266,12 @@ TEST(ReleaseClient, ReportsTransportFailures) {
     ReleaseSite gone;
     closedURL = gone.url();
   }
-  const auto refused = Client{.Base = closedURL, .HTTP = std::make_shared<client::Engine>(client::Engine::Options{})}
-                           .Latest(kBackground);
+  const auto refused =
+      Client{.Base = closedURL, .HTTP = std::make_shared<client::Engine>(client::Engine::Options{})}.Latest(
+          kBackground);
   ASSERT_FALSE(refused.ok());
-  EXPECT_TRUE(refused.error().Message().starts_with("GET " + closedURL + "/latest.json: ")) << refused.error().Message();
+  EXPECT_TRUE(refused.error().Message().starts_with("GET " + closedURL + "/latest.json: "))
+      << refused.error().Message();
   EXPECT_NE(refused.error().As<client::TransportError>(), nullptr);
 
   ReleaseSite site;

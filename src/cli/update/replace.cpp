@@ -17,7 +17,7 @@ base::Error Replace(const std::string& path, std::string_view bytes) { return re
 
 base::Error replace(const std::string& path, std::string_view bytes, renameFunc rename) {
   mode_t mode = 0755;
-  if (struct stat st {}; ::stat(path.c_str(), &st) == 0) mode = (st.st_mode & 0777) | S_IXUSR;
+  if (struct stat st{}; ::stat(path.c_str(), &st) == 0) mode = (st.st_mode & 0777) | S_IXUSR;
 
   const base::Result<std::string> temp = base::WriteTempFile(base::DirName(path), bytes, mode, ".ruvelo-update-");
   if (!temp.ok()) return temp.error();

@@ -55,8 +55,8 @@ TEST_F(StateTest, MissingOrDamagedFilesReadAsEmpty) {
   EXPECT_EQ(got.checkedAt, base::WallClock::time_point{});
   EXPECT_EQ(got.latest, "");
 
-  for (const char* damaged : {"", "{", "not json", "[]", "{\"checked_at\":42}", "{\"checked_at\":\"yesterday\"}",
-                              "\xff\xfe garbage"}) {
+  for (const char* damaged :
+       {"", "{", "not json", "[]", "{\"checked_at\":42}", "{\"checked_at\":\"yesterday\"}", "\xff\xfe garbage"}) {
     write(damaged);
     got = LoadState(path());
     EXPECT_EQ(got.checkedAt, base::WallClock::time_point{}) << damaged;

@@ -14,19 +14,21 @@ struct testEntry {
   std::string path;
   std::string data;
   unsigned type = AE_IFREG;  // AE_IFREG, AE_IFDIR, AE_IFLNK, AE_IFIFO
-  std::string hardlink;  // for a regular file: the path it is a hard link to
-  std::string symlink;  // for AE_IFLNK: the target
+  std::string hardlink;      // for a regular file: the path it is a hard link to
+  std::string symlink;       // for AE_IFLNK: the target
 };
 
-// A .zip (zip true) or .tar.gz archive of the entries, in order.
-inline std::string makeArchive(bool zip, const std::vector<testEntry>& entries) {
+enum class archiveFormat { zip, tarGz, tar };
+
+// An archive of the entries, in order.
+inline std::string makeArchive(archiveFormat format, const std::vector<testEntry>& entries) {
   std::string out;
   struct archive* a = archive_write_new();
-  if (zip) {
+  if (format == archiveFormat::zip) {
     archive_write_set_format_zip(a);
   } else {
     archive_write_set_format_pax_restricted(a);
-    archive_write_add_filter_gzip(a);
+    if (format == archiveFormat::tarGz) archive_write_add_filter_gzip(a);
   }
   auto append = [](struct archive*, void* sink, const void* buf, size_t n) -> la_ssize_t {
     static_cast<std::string*>(sink)->append(static_cast<const char*>(buf), n);
@@ -41,7 +43,8 @@ inline std::string makeArchive(bool zip, const std::vector<testEntry>& entries) 
     archive_entry_set_perm(entry, e.type == AE_IFDIR ? 0755 : 0644);
     if (!e.hardlink.empty()) archive_entry_set_hardlink(entry, e.hardlink.c_str());
     if (!e.symlink.empty()) archive_entry_set_symlink(entry, e.symlink.c_str());
-    archive_entry_set_size(entry, e.type == AE_IFREG && e.hardlink.empty() ? static_cast<la_int64_t>(e.data.size()) : 0);
+    archive_entry_set_size(entry,
+                           e.type == AE_IFREG && e.hardlink.empty() ? static_cast<la_int64_t>(e.data.size()) : 0);
     if (archive_write_header(a, entry) != ARCHIVE_OK) std::abort();
     if (archive_entry_size(entry) > 0) archive_write_data(a, e.data.data(), e.data.size());
     archive_entry_free(entry);

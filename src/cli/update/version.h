@@ -13,7 +13,7 @@ namespace update {
 struct version {
   uint64_t major = 0, minor = 0, patch = 0;
   std::vector<std::string> prerelease;  // empty without a "-" part
-  std::string build;  // the metadata after "+", never compared
+  std::string build;                    // the metadata after "+", never compared
 };
 
 // The version that text spells, or nothing when it is not one.

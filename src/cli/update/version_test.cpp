@@ -8,13 +8,13 @@ namespace update {
 namespace {
 
 TEST(Valid, AcceptsReleaseVersionsOnly) {
-  for (const char* good : {"v1.2.3", "v1.2.3-rc.1", "v0.0.0", "v1.3.0-rc.1", "v1.2.3-0a.1-b", "v1.2.3-01",
-                           "v18446744073709551615.0.0"}) {
+  for (const char* good :
+       {"v1.2.3", "v1.2.3-rc.1", "v0.0.0", "v1.3.0-rc.1", "v1.2.3-0a.1-b", "v1.2.3-01", "v18446744073709551615.0.0"}) {
     EXPECT_TRUE(Valid(good)) << good;
   }
-  for (const char* bad : {"1.2.3", "v1.2", "v01.2.3", "v1.02.3", "v1.2.3-", "v1.2.3-rc..1", "v1.2.3-rc.", "v1.2.3+dirty",
-                          "v1.2.3-rc_1", "v1.2.3.4", "v1..3", "v1.2.x", "V1.2.3", "v18446744073709551616.0.0", "v",
-                          "", "v1.2.3 ", "v-1.2.3", "v+1.2.3"}) {
+  for (const char* bad : {"1.2.3", "v1.2", "v01.2.3", "v1.02.3", "v1.2.3-", "v1.2.3-rc..1", "v1.2.3-rc.",
+                          "v1.2.3+dirty", "v1.2.3-rc_1", "v1.2.3.4", "v1..3", "v1.2.x", "V1.2.3",
+                          "v18446744073709551616.0.0", "v", "", "v1.2.3 ", "v-1.2.3", "v+1.2.3"}) {
     EXPECT_FALSE(Valid(bad)) << bad;
   }
 }
@@ -73,11 +73,8 @@ TEST(Compare, OrdersBySemanticVersionPrecedence) {
   const struct {
     const char *a, *b;
   } equal[] = {
-      {"v1.2.3+a", "v1.2.3+b"},
-      {"v1.2.3", "v1.2.3+dirty"},
-      {"v1.2.3-rc.01", "v1.2.3-rc.1"},
-      {"v1.2.3-rc.1", "v1.2.3-rc.1"},
-      {"junk", "junk"},
+      {"v1.2.3+a", "v1.2.3+b"},       {"v1.2.3", "v1.2.3+dirty"}, {"v1.2.3-rc.01", "v1.2.3-rc.1"},
+      {"v1.2.3-rc.1", "v1.2.3-rc.1"}, {"junk", "junk"},
   };
   for (const auto& [a, b] : equal) EXPECT_EQ(Compare(a, b), 0) << a << " == " << b;
 }
