@@ -13,10 +13,6 @@ namespace update {
 
 namespace {
 
-base::Error notAReleaseVersion(const std::string& version) {
-  return base::New(base::Quote(version) + " is not a release version like v1.2.3");
-}
-
 // Whether url may carry a release: an archive over plain HTTP could be
 // swapped, checksum list and all, by anyone on the way, so only HTTPS
 // counts, except on this machine.
@@ -78,7 +74,7 @@ base::Result<update::Release> Client::Latest(const base::Context& ctx) const {
 }
 
 base::Result<update::Release> Client::Release(const base::Context& ctx, const std::string& version) const {
-  if (!Valid(version)) return notAReleaseVersion(version);
+  if (!Valid(version)) return NotAReleaseVersion(version);
   base::Result<update::Release> rel = release(ctx, base() + "/" + version + "/release.json", version);
   if (!rel.ok() && rel.error().Is(ErrReleaseNotFound())) {
     return base::Wrap(ErrReleaseNotFound(), version + ": " + ErrReleaseNotFound().Message());
@@ -88,7 +84,7 @@ base::Result<update::Release> Client::Release(const base::Context& ctx, const st
 
 base::Result<std::string> Client::Download(const base::Context& ctx, const std::string& version, std::string_view os,
                                            std::string_view arch) const {
-  if (!Valid(version)) return notAReleaseVersion(version);
+  if (!Valid(version)) return NotAReleaseVersion(version);
   const std::string dir = base() + "/" + version + "/";
   const std::string name = ArchiveName(version, os, arch);
 

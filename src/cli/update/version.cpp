@@ -74,6 +74,10 @@ bool Valid(std::string_view text) {
   return v && v->build.empty();
 }
 
+base::Error NotAReleaseVersion(std::string_view text) {
+  return base::New(base::Quote(text) + " is not a release version like v1.2.3");
+}
+
 int Compare(std::string_view a, std::string_view b) {
   const auto va = parse(a), vb = parse(b);
   if (!va && !vb) return cmp(a, b);

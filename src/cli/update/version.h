@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
+
 namespace update {
 
 struct version {
@@ -21,6 +23,9 @@ std::optional<version> parse(std::string_view text);
 
 // Whether text is a release version: it parses and has no build metadata.
 bool Valid(std::string_view text);
+
+// "<quoted text> is not a release version like v1.2.3".
+base::Error NotAReleaseVersion(std::string_view text);
 
 // -1, 0 or 1 as a orders before, with or after b. A text that parses is
 // greater than one that does not; two that do not compare byte-wise.
