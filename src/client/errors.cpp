@@ -1,5 +1,9 @@
 #include "client/errors.h"
 
+#include "base/text.h"
+#include "client/http.h"
+#include "json/record.h"
+
 namespace client {
 
 std::string StatusText(int status) {
@@ -75,6 +79,40 @@ std::string APIError::Text() const {
   const std::string status = "HTTP " + std::to_string(StatusCode);
   return Code.empty() ? text + " (" + status + ")" : text + " (" + Code + ", " + status + ")";
 }
+
+namespace {
+
+// The service's error body: {"error": {"code": "...", "message": "..."}}.
+struct ErrorDetail {
+  std::string code;
+  std::string message;
+  static constexpr auto Fields() {
+    return std::tuple{json::field("code", &ErrorDetail::code), json::field("message", &ErrorDetail::message)};
+  }
+};
+struct ErrorBody {
+  ErrorDetail error;
+  static constexpr auto Fields() { return std::tuple{json::field("error", &ErrorBody::error)}; }
+};
+
+// A longer first line is not a message meant for people.
+constexpr size_t kMaxTextMessage = 200;
+
+}  // namespace
+
+APIError parseAPIError(const Response& r) {
+  base::Result<ErrorBody> body = json::DecodeText<ErrorBody>(r.body);
+  if (body.ok() && (!body->error.code.empty() || !body->error.message.empty())) {
+    return APIError(r.status, body->error.code, body->error.message);
+  }
+  std::string_view line = base::TrimSpace(r.body);
+  line = base::TrimSpace(line.substr(0, line.find('\n')));
+  // An HTML page (a proxy's or gateway's) says nothing useful in one line.
+  if (line.size() > kMaxTextMessage || line.starts_with('<')) line = {};
+  return APIError(r.status, "", std::string(line));
+}
+
+base::Error ParseError(const Response& r) { return base::Make<APIError>(parseAPIError(r)); }
 
 namespace {
 bool hasStatus(const base::Error& e, int status) {

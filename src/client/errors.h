@@ -36,6 +36,14 @@ class TransportError final : public base::ErrorValue {
   base::Error Err;
 };
 
+struct Response;
+
+// The APIError an error answer describes: the service's error body when it
+// has one, else the first line of a short plain-text body.
+APIError parseAPIError(const Response& r);
+// The same as an error value, for callers of Client::Raw.
+base::Error ParseError(const Response& r);
+
 // The standard reason phrase of an HTTP status ("Not Found"), or "" when unknown.
 std::string StatusText(int status);
 

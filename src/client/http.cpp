@@ -239,7 +239,8 @@ base::Error Engine::Impl::configure(CURL* easy, const Request& req, const URL& u
   if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
   if (!options.caDir.empty()) curl_easy_setopt(easy, CURLOPT_CAPATH, options.caDir.c_str());
   curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // every compression libcurl can undo
+  // Compressed answers, in the one encoding every server offers.
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
 
   // The proxy is decided here, never by libcurl's own reading of the
   // environment: "" makes the request go direct.
