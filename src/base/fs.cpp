@@ -33,6 +33,16 @@ Result<std::string> ReadFile(const std::string& path) {
   return out;
 }
 
+Error WriteFile(const std::string& path, std::string_view data, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return PathError("open", path, errno);
+  FdWriter out(fd);
+  Error written = out.Write(data);
+  if (written) written = Wrap(written, "write " + path + ": " + written.Message());
+  Error closed = ::close(fd) == 0 ? Error() : PathError("close", path, errno);
+  return Join({written, closed});
+}
+
 Error MkdirAll(const std::string& dir, mode_t mode) {
   struct stat st {};
   if (::stat(dir.c_str(), &st) == 0) {

@@ -15,6 +15,11 @@ namespace base {
 // and wrap the OSError, so IsOSError(e, ENOENT) tells a missing file.
 Result<std::string> ReadFile(const std::string& path);
 
+// Writes data to path in place, creating it with the permissions mode (less
+// the umask) or truncating what is there; failures read "open <path>: ..."
+// or "write <path>: ...".
+Error WriteFile(const std::string& path, std::string_view data, mode_t mode);
+
 // Creates dir and any missing parents with the given permissions.
 Error MkdirAll(const std::string& dir, mode_t mode);
 

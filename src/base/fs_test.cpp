@@ -18,6 +18,12 @@ std::string tempDir() {
   return mkdtemp(pattern);
 }
 
+mode_t currentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
 std::vector<std::string> entries(const std::string& dir) {
   std::vector<std::string> out;
   DIR* d = opendir(dir.c_str());
@@ -71,6 +77,18 @@ TEST(FS, ReadFileReportsThePath) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().Message(), "open /nonexistent/file: no such file or directory");
   EXPECT_TRUE(IsOSError(r.error(), ENOENT));
+}
+
+TEST(FS, WriteFileReplacesContentInPlace) {
+  const std::string path = tempDir() + "/file";
+  ASSERT_FALSE(WriteFile(path, "a longer first text", 0644));
+  ASSERT_FALSE(WriteFile(path, "second", 0600));  // the mode applies on creation only
+  EXPECT_EQ(*ReadFile(path), "second");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u & ~currentUmask());
+  const Error e = WriteFile("/nonexistent/file", "x", 0644);
+  EXPECT_EQ(e.Message(), "open /nonexistent/file: no such file or directory");
 }
 
 TEST(FS, Paths) {

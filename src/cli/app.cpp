@@ -1,5 +1,6 @@
 #include "cli/app.h"
 
+#include "cli/config/resolve.h"
 #include "cli/errors.h"
 
 namespace cli {
@@ -13,10 +14,12 @@ void Globals::bind(FlagSet& fs) {
 }
 
 base::Error App::setup() {
-  // Until the configuration files are read, the output format comes from
-  // the flag or the environment.
-  settings.Output = !globals.output.empty() ? globals.output : io.Getenv("RUVELO_OUTPUT");
-  settings.AllowHTTP = globals.allowHTTP;
+  base::Result<config::Settings> resolved = config::Resolve(
+      io.Cwd, io.Getenv,
+      config::FlagValues{.server = globals.server, .product = globals.product, .output = globals.output,
+                         .allowHTTP = globals.allowHTTP});
+  if (!resolved.ok()) return usageErr(resolved.error());
+  settings = std::move(*resolved);
   base::Result<output::Format> f = output::ParseFormat(settings.Output);
   if (!f.ok()) return usageErr(f.error());
   format = *f;

@@ -5,8 +5,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
+#include "base/result.h"
 #include "json/record.h"
 
 namespace config {
@@ -32,10 +34,19 @@ struct ServerCredentials {
   }
 };
 
-// The per-user file: one token per normalized server URL.
+// The per-user file: one token per normalized server URL, so that every
+// spelling of a server finds the same entry.
 struct User {
   std::map<std::string, ServerCredentials> Servers;
   std::string Output;
+
+  // The token stored for server; "" when there is none or server is not a
+  // valid server URL.
+  std::string Token(std::string_view server) const;
+  // Stores token and username for server, replacing any entry.
+  base::Error SetToken(std::string_view server, std::string token, std::string username);
+  // Whether an entry was removed.
+  base::Result<bool> RemoveToken(std::string_view server);
 
   static constexpr auto Fields() {
     return std::tuple{json::field("servers", &User::Servers, json::omitempty),
