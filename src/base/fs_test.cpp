@@ -1,6 +1,5 @@
 #include "base/fs.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,15 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/fs_testing.h"
 #include "base/io.h"
 
 namespace base {
 namespace {
 
-std::string tempDir() {
-  char pattern[] = "/tmp/ruvelo-fs-XXXXXX";
-  return mkdtemp(pattern);
-}
+using testing::DirEntries;
+using testing::TempDir;
 
 mode_t currentUmask() {
   const mode_t mask = umask(0);
@@ -24,19 +22,8 @@ mode_t currentUmask() {
   return mask;
 }
 
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> out;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") out.push_back(name);
-  }
-  closedir(d);
-  return out;
-}
-
 TEST(FS, WriteFileAtomicReplacesWholeAndLeavesNoTemporary) {
-  const std::string dir = tempDir();
+  const std::string dir = TempDir();
   const std::string path = dir + "/out.json";
   ASSERT_FALSE(WriteFileAtomic(path, "one", 0600, ".out-", ".json"));
   ASSERT_FALSE(WriteFileAtomic(path, "two", 0644, ".out-", ".json"));
@@ -44,16 +31,16 @@ TEST(FS, WriteFileAtomicReplacesWholeAndLeavesNoTemporary) {
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
-  EXPECT_EQ(entries(dir), std::vector<std::string>{"out.json"});
+  EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"out.json"});
 
   // Renaming over a directory fails: the temporary file goes away.
   ASSERT_FALSE(MkdirAll(dir + "/taken/inner", 0700));
   EXPECT_TRUE(WriteFileAtomic(dir + "/taken", "x", 0600, ".t-"));
-  EXPECT_EQ(entries(dir).size(), 2u);
+  EXPECT_EQ(DirEntries(dir).size(), 2u);
 }
 
 TEST(FS, WriteTempFileAndRename) {
-  const std::string dir = tempDir();
+  const std::string dir = TempDir();
   const Result<std::string> temp = WriteTempFile(dir, "bytes", 0751, ".new-");
   ASSERT_TRUE(temp.ok()) << temp.error().Message();
   EXPECT_EQ(DirName(*temp), dir);
@@ -64,7 +51,7 @@ TEST(FS, WriteTempFileAndRename) {
   EXPECT_EQ(st.st_mode & 0777, 0751u);
 
   ASSERT_FALSE(Rename(*temp, dir + "/final"));
-  EXPECT_EQ(entries(dir), std::vector<std::string>{"final"});
+  EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"final"});
   const Error missing = Rename(*temp, dir + "/final");
   EXPECT_EQ(missing.Message(), "rename " + *temp + " " + dir + "/final: no such file or directory");
   EXPECT_TRUE(IsOSError(missing, ENOENT));
@@ -80,7 +67,7 @@ TEST(FS, ReadFileReportsThePath) {
 }
 
 TEST(FS, WriteFileReplacesContentInPlace) {
-  const std::string path = tempDir() + "/file";
+  const std::string path = TempDir() + "/file";
   ASSERT_FALSE(WriteFile(path, "a longer first text", 0644));
   ASSERT_FALSE(WriteFile(path, "second", 0600));  // the mode applies on creation only
   EXPECT_EQ(*ReadFile(path), "second");

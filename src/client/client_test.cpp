@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <thread>
 
 #include "client/test_server.h"
@@ -12,6 +11,9 @@ namespace client {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::CancelledAfter;
+using testing::ClosedPort;
+using testing::Stall;
 using testing::TestServer;
 
 const base::Context background;
@@ -285,12 +287,7 @@ TEST(Client, RetriesIdempotentRequestsOnTransientAnswers) {
 }
 
 TEST(Client, RetriesFailuresWithoutAnswerButNotTheTimeLimit) {
-  int port = 0;
-  {
-    TestServer gone;
-    gone.Start();
-    port = gone.port();
-  }
+  const int port = ClosedPort();
   base::Result<Client> refused =
       New("http://127.0.0.1:" + std::to_string(port), {WithToken("s3cret"), WithBackoff([](int) { return 1ms; })});
   ASSERT_TRUE(refused.ok());
@@ -300,23 +297,15 @@ TEST(Client, RetriesFailuresWithoutAnswerButNotTheTimeLimit) {
   EXPECT_NE(e.As<TransportError>(), nullptr);
 
   TestServer slow;
+  Stall stall;
   std::atomic<int> attempts{0};
-  std::mutex mu;
-  std::condition_variable cv;
-  bool done = false;
-  slow.server().Get("/.*", [&](const httplib::Request&, httplib::Response&) {
+  slow.server().Get("/.*", [&, hold = stall.handler()](const httplib::Request& req, httplib::Response& res) {
     ++attempts;
-    std::unique_lock lock(mu);
-    cv.wait_for(lock, 5s, [&] { return done; });
+    hold(req, res);
   });
   slow.Start();
   Fixture f(slow, {WithAttemptTimeout(200ms)});
   e = f.client->Do(background, "GET", "products");
-  {
-    std::lock_guard lock(mu);
-    done = true;
-    cv.notify_all();
-  }
   ASSERT_TRUE(e);
   EXPECT_TRUE(e.Is(base::ErrDeadlineExceeded()));
   EXPECT_NE(e.As<TransportError>(), nullptr);
@@ -344,62 +333,33 @@ TEST(Client, WaitsTheRealBackoffBetweenAttempts) {
 
 TEST(Client, CancellationEndsATransferOrAWait) {
   TestServer srv;
-  std::mutex mu;
-  std::condition_variable cv;
-  bool done = false;
-  srv.server().Get("/api/v1/slow", [&](const httplib::Request&, httplib::Response&) {
-    std::unique_lock lock(mu);
-    cv.wait_for(lock, 5s, [&] { return done; });
-  });
+  Stall stall;
+  srv.server().Get("/api/v1/slow", stall.handler());
   srv.server().Get("/api/v1/busy", [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
   srv.Start();
-  int closedPort = 0;
-  {
-    TestServer gone;
-    gone.Start();
-    closedPort = gone.port();
-  }
+  const int closedPort = ClosedPort();
   const auto longWait = WithBackoff([](int) { return base::Clock::duration(10s); });
   const auto engine = std::make_shared<Engine>(Engine::Options{});
   base::Result<Client> c = New(srv.URL(), {WithEngine(engine), longWait});
   base::Result<Client> refused = New("http://127.0.0.1:" + std::to_string(closedPort), {WithEngine(engine), longWait});
   ASSERT_TRUE(c.ok() && refused.ok());
 
-  // Returns the error and how long after the cancellation it came.
-  auto cancelAfter100ms = [](const std::function<base::Error(const base::Context&)>& call) {
-    const base::Context ctx = base::Context().WithCancel();
-    std::atomic<base::Clock::time_point> cancelledAt{};
-    std::thread canceller([&] {
-      std::this_thread::sleep_for(100ms);
-      cancelledAt = base::Clock::now();
-      ctx.Cancel();
-    });
-    base::Error e = call(ctx);
-    const auto late = base::Clock::now() - cancelledAt.load();
-    canceller.join();
-    return std::pair{e, late};
-  };
-
-  auto [during, late1] = cancelAfter100ms([&](const base::Context& ctx) { return c->Do(ctx, "GET", "slow"); });
+  auto [during, late1] = CancelledAfter(100ms, [&](const base::Context& ctx) { return c->Do(ctx, "GET", "slow"); });
   EXPECT_TRUE(during.Is(base::ErrCanceled())) << during.Message();
   EXPECT_NE(during.As<TransportError>(), nullptr);
   EXPECT_LT(late1, 100ms);
 
   // Waiting after a response: that response is the answer.
-  auto [afterAnswer, late2] = cancelAfter100ms([&](const base::Context& ctx) { return c->Do(ctx, "GET", "busy"); });
+  auto [afterAnswer, late2] = CancelledAfter(100ms, [&](const base::Context& ctx) { return c->Do(ctx, "GET", "busy"); });
   EXPECT_EQ(afterAnswer.Message(), "Service Unavailable (HTTP 503)");
   EXPECT_LT(late2, 100ms);
 
   // Waiting after a failure without answer: the cancellation is.
   auto [afterFailure, late3] =
-      cancelAfter100ms([&](const base::Context& ctx) { return refused->Do(ctx, "GET", "products"); });
+      CancelledAfter(100ms, [&](const base::Context& ctx) { return refused->Do(ctx, "GET", "products"); });
   EXPECT_TRUE(afterFailure.Is(base::ErrCanceled())) << afterFailure.Message();
   EXPECT_NE(afterFailure.As<TransportError>(), nullptr);
   EXPECT_LT(late3, 100ms);
-
-  std::lock_guard lock(mu);
-  done = true;
-  cv.notify_all();
 }
 
 TEST(Client, OneConnectionForManyRequestsFromManyThreads) {

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <thread>
 
 #include "base/io.h"
@@ -14,33 +13,10 @@ namespace client {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::CancelledAfter;
+using testing::ClosedPort;
+using testing::Stall;
 using testing::TestServer;
-
-// A handler that holds its answer until the test ends, so the client side
-// has to give up on its own. Declared after the server, it releases the
-// handler before the server waits for its threads.
-class Stall {
- public:
-  ~Stall() {
-    std::lock_guard lock(state_->mu);
-    state_->released = true;
-    state_->cv.notify_all();
-  }
-  httplib::Server::Handler handler() const {
-    return [state = state_](const httplib::Request&, httplib::Response&) {
-      std::unique_lock lock(state->mu);
-      state->cv.wait_for(lock, 10s, [&] { return state->released; });
-    };
-  }
-
- private:
-  struct State {
-    std::mutex mu;
-    std::condition_variable cv;
-    bool released = false;
-  };
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
 
 Engine::Options direct() { return Engine::Options{}; }
 
@@ -145,13 +121,7 @@ TEST(Engine, ConcurrentRequestsKeepReusingConnections) {
 }
 
 TEST(Engine, NoResponseIsAnErrorWithTheReason) {
-  // A port that was just free: nothing listens there.
-  int port = 0;
-  {
-    TestServer srv;
-    srv.Start();
-    port = srv.port();
-  }
+  const int port = ClosedPort();
   Engine engine(direct());
   base::Result<Response> res =
       engine.Perform(background(), {.method = "GET", .url = "http://127.0.0.1:" + std::to_string(port) + "/"});
@@ -195,19 +165,12 @@ TEST(Engine, CancellationAbortsATransferPromptly) {
   srv.server().Get("/slow", stall.handler());
   srv.Start();
   Engine engine(direct());
-  const base::Context ctx = base::Context().WithCancel();
-  std::atomic<base::Clock::time_point> cancelledAt{};
-  std::thread canceller([&] {
-    std::this_thread::sleep_for(150ms);
-    cancelledAt = base::Clock::now();
-    ctx.Cancel();
+  auto [res, late] = CancelledAfter(150ms, [&](const base::Context& ctx) {
+    return engine.Perform(ctx, {.method = "GET", .url = srv.URL() + "/slow"});
   });
-  base::Result<Response> res = engine.Perform(ctx, {.method = "GET", .url = srv.URL() + "/slow"});
-  const auto returned = base::Clock::now();
-  canceller.join();
   ASSERT_FALSE(res.ok());
   EXPECT_TRUE(res.error().Is(base::ErrCanceled()));
-  EXPECT_LT(returned - cancelledAt.load(), 100ms);
+  EXPECT_LT(late, 100ms);
 }
 
 TEST(Engine, StopsReadingPastTheBodyLimit) {

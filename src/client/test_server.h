@@ -7,7 +7,9 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <utility>
+
+#include "base/context.h"
 
 namespace client::testing {
 
@@ -125,5 +129,59 @@ class TestServer {
   mutable std::mutex mu_;
   std::set<int> clientPorts_;
 };
+
+// A handler that holds its answer until the Stall goes away, so the client
+// side has to give up on its own. Declared after the server, it lets the
+// handler go before the server waits for its threads.
+class Stall {
+ public:
+  Stall() = default;
+  ~Stall() {
+    std::lock_guard lock(state_->mu);
+    state_->released = true;
+    state_->cv.notify_all();
+  }
+  Stall(const Stall&) = delete;
+  Stall& operator=(const Stall&) = delete;
+
+  httplib::Server::Handler handler() const {
+    return [state = state_](const httplib::Request&, httplib::Response&) {
+      std::unique_lock lock(state->mu);
+      state->cv.wait_for(lock, std::chrono::seconds(10), [&] { return state->released; });
+    };
+  }
+
+ private:
+  struct State {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool released = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// A port on 127.0.0.1 where nothing listens: one that was just free.
+inline int ClosedPort() {
+  TestServer gone;
+  gone.Start();
+  return gone.port();
+}
+
+// Runs call(ctx) with a context that another thread cancels after delay;
+// returns call's result and how long after the cancellation it came.
+template <class Call>
+auto CancelledAfter(std::chrono::milliseconds delay, const Call& call) {
+  const base::Context ctx = base::Context().WithCancel();
+  std::atomic<base::Clock::time_point> cancelledAt{};
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(delay);
+    cancelledAt = base::Clock::now();
+    ctx.Cancel();
+  });
+  auto result = call(ctx);
+  const auto late = base::Clock::now() - cancelledAt.load();
+  canceller.join();
+  return std::pair{std::move(result), late};
+}
 
 }  // namespace client::testing

@@ -2,19 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/config/testing.h"
+#include "base/fs_testing.h"
 
 namespace config {
 namespace {
 
-using testing::tempDir;
-using testing::writeFile;
+using base::testing::MakeDir;
+using base::testing::TempDir;
+using base::testing::WriteTextFile;
+
 
 TEST(FindRepo, FindsTheNearestFileUpward) {
-  const std::string root = tempDir();
-  writeFile(root + "/.ruvelo.json", R"({"server":"https://outer.example.com","product":"outer"})");
-  writeFile(root + "/repo/.ruvelo.json", R"({"product":"p1","extra":true})");
-  testing::makeDir(root + "/repo/a/b");
+  const std::string root = TempDir();
+  WriteTextFile(root + "/.ruvelo.json", R"({"server":"https://outer.example.com","product":"outer"})");
+  WriteTextFile(root + "/repo/.ruvelo.json", R"({"product":"p1","extra":true})");
+  MakeDir(root + "/repo/a/b");
 
   base::Result<FoundRepo> found = FindRepo(root + "/repo/a/b");
   ASSERT_TRUE(found.ok()) << found.error().Message();
@@ -32,20 +34,20 @@ TEST(FindRepo, FindsTheNearestFileUpward) {
 TEST(FindRepo, NoFileIsNoError) {
   // /tmp itself may hold a stray .ruvelo.json on a developer's machine;
   // only an answer outside the fresh directory is acceptable then.
-  const std::string dir = tempDir();
+  const std::string dir = TempDir();
   base::Result<FoundRepo> found = FindRepo(dir);
   ASSERT_TRUE(found.ok()) << found.error().Message();
   EXPECT_FALSE(found->Path.starts_with(dir));
 }
 
 TEST(FindRepo, NamesAMalformedFile) {
-  const std::string root = tempDir();
-  writeFile(root + "/.ruvelo.json", "{\"server\": ");
+  const std::string root = TempDir();
+  WriteTextFile(root + "/.ruvelo.json", "{\"server\": ");
   base::Result<FoundRepo> found = FindRepo(root);
   ASSERT_FALSE(found.ok());
   EXPECT_TRUE(found.error().Message().starts_with(root + "/.ruvelo.json: invalid JSON: ")) << found.error().Message();
 
-  writeFile(root + "/.ruvelo.json", R"({"server": 5})");
+  WriteTextFile(root + "/.ruvelo.json", R"({"server": 5})");
   found = FindRepo(root);
   ASSERT_FALSE(found.ok());
   EXPECT_EQ(found.error().Message(),
@@ -53,21 +55,21 @@ TEST(FindRepo, NamesAMalformedFile) {
 }
 
 TEST(FindRepo, AnUnreadableFileEndsTheSearch) {
-  const std::string root = tempDir();
-  writeFile(root + "/.ruvelo.json", R"({"product":"outer"})");
-  testing::makeDir(root + "/inner/.ruvelo.json");  // not a file: reading it fails
+  const std::string root = TempDir();
+  WriteTextFile(root + "/.ruvelo.json", R"({"product":"outer"})");
+  MakeDir(root + "/inner/.ruvelo.json");  // not a file: reading it fails
   base::Result<FoundRepo> found = FindRepo(root + "/inner");
   ASSERT_FALSE(found.ok());
   EXPECT_EQ(found.error().Message(), "read " + root + "/inner/.ruvelo.json: is a directory");
 }
 
 TEST(FindRepoRoot, StopsAtTheNearestGitEntry) {
-  const std::string root = tempDir();
-  testing::makeDir(root + "/project/.git");
-  testing::makeDir(root + "/project/src/deep");
-  writeFile(root + "/project/worktree/.git", "gitdir: elsewhere\n");  // a linked worktree has a file
-  testing::makeDir(root + "/project/worktree/x");
-  testing::makeDir(root + "/loose/dir");
+  const std::string root = TempDir();
+  MakeDir(root + "/project/.git");
+  MakeDir(root + "/project/src/deep");
+  WriteTextFile(root + "/project/worktree/.git", "gitdir: elsewhere\n");  // a linked worktree has a file
+  MakeDir(root + "/project/worktree/x");
+  MakeDir(root + "/loose/dir");
 
   EXPECT_EQ(FindRepoRoot(root + "/project/src/deep"), root + "/project");
   EXPECT_EQ(FindRepoRoot(root + "/project/worktree/x"), root + "/project/worktree");
@@ -75,8 +77,8 @@ TEST(FindRepoRoot, StopsAtTheNearestGitEntry) {
 }
 
 TEST(WriteRepo, WritesIndentedJSONWithoutEmptyMembers) {
-  const std::string path = tempDir() + "/.ruvelo.json";
-  writeFile(path, std::string(200, 'x'));
+  const std::string path = TempDir() + "/.ruvelo.json";
+  WriteTextFile(path, std::string(200, 'x'));
   ASSERT_FALSE(WriteRepo(path, Repo{.Server = "https://ruvelo.example.com", .Product = "p1"}));
   EXPECT_EQ(*base::ReadFile(path), "{\n  \"server\": \"https://ruvelo.example.com\",\n  \"product\": \"p1\"\n}\n");
   ASSERT_FALSE(WriteRepo(path, Repo{.Product = "p2"}));

@@ -4,25 +4,27 @@
 
 #include <map>
 
-#include "cli/config/testing.h"
+#include "base/fs_testing.h"
 
 namespace config {
 namespace {
 
-using testing::tempDir;
-using testing::writeFile;
+using base::testing::MakeDir;
+using base::testing::TempDir;
+using base::testing::WriteTextFile;
+
 
 // A repository with .ruvelo.json two levels above the working directory,
 // and a user file with a token for the repository's server.
 struct World {
   World() {
-    writeFile(root + "/repo/.ruvelo.json", R"({"server":"https://ruvelo.example.com","product":"p-repo"})");
-    testing::makeDir(cwd);
-    writeFile(configDir + "/config.json",
+    WriteTextFile(root + "/repo/.ruvelo.json", R"({"server":"https://ruvelo.example.com","product":"p-repo"})");
+    MakeDir(cwd);
+    WriteTextFile(configDir + "/config.json",
               R"({"servers":{"https://ruvelo.example.com":{"token":"t-stored"},)"
               R"("https://flag.example.com":{"token":"t-flag"}},"output":"md"})");
   }
-  std::string root = tempDir();
+  std::string root = TempDir();
   std::string cwd = root + "/repo/src/pkg";
   std::string repoFile = root + "/repo/.ruvelo.json";
   std::string configDir = root + "/config";
@@ -105,7 +107,7 @@ Getenv configDirOnly(const std::string& dir, std::string token = "") {
 }
 
 TEST(Resolve, NothingConfigured) {
-  const std::string root = tempDir();
+  const std::string root = TempDir();
   base::Result<Settings> s = Resolve(root, configDirOnly(root + "/config"), {});
   ASSERT_TRUE(s.ok()) << s.error().Message();
   EXPECT_EQ(summary(*s), "server= [] product= [] token= [] output= allow=no");
@@ -120,8 +122,8 @@ TEST(Resolve, NothingConfigured) {
 }
 
 TEST(Resolve, RepositoryFileWithoutServer) {
-  const std::string root = tempDir();
-  writeFile(root + "/.ruvelo.json", R"({"product":"p1"})");
+  const std::string root = TempDir();
+  WriteTextFile(root + "/.ruvelo.json", R"({"product":"p1"})");
   base::Result<Settings> s = Resolve(root, configDirOnly(root + "/config"), {});
   ASSERT_TRUE(s.ok()) << s.error().Message();
   EXPECT_EQ(summary(*s), "server= [] product=p1 [" + root + "/.ruvelo.json] token= [] output= allow=no");
@@ -129,14 +131,14 @@ TEST(Resolve, RepositoryFileWithoutServer) {
 }
 
 TEST(Resolve, MalformedFilesAreNamed) {
-  const std::string root = tempDir();
-  writeFile(root + "/config/config.json", "{not json");
+  const std::string root = TempDir();
+  WriteTextFile(root + "/config/config.json", "{not json");
   base::Result<Settings> s = Resolve(root, configDirOnly(root + "/config"), {});
   ASSERT_FALSE(s.ok());
   EXPECT_TRUE(s.error().Message().starts_with(root + "/config/config.json: invalid JSON")) << s.error().Message();
 
-  writeFile(root + "/config/config.json", "{}");
-  writeFile(root + "/.ruvelo.json", "[]");
+  WriteTextFile(root + "/config/config.json", "{}");
+  WriteTextFile(root + "/.ruvelo.json", "[]");
   s = Resolve(root, configDirOnly(root + "/config"), {});
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), root + "/.ruvelo.json: cannot decode array into value of type object");

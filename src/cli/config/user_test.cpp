@@ -6,14 +6,16 @@
 
 #include <map>
 
-#include "cli/config/testing.h"
+#include "base/fs_testing.h"
 
 namespace config {
 namespace {
 
-using testing::entries;
-using testing::tempDir;
-using testing::writeFile;
+using base::testing::DirEntries;
+using base::testing::MakeDir;
+using base::testing::TempDir;
+using base::testing::WriteTextFile;
+
 
 Getenv envOf(std::map<std::string, std::string, std::less<>> vars) {
   return [vars = std::move(vars)](std::string_view name) {
@@ -69,7 +71,7 @@ TEST(User, TokensAreKeptUnderTheNormalizedServer) {
 }
 
 TEST(User, SavedFileIsPrivateAndLoadsBack) {
-  const std::string dir = tempDir() + "/nested/ruvelo";
+  const std::string dir = TempDir() + "/nested/ruvelo";
   const std::string path = dir + "/config.json";
   User u;
   ASSERT_FALSE(u.SetToken("https://b.example.com", "tb", ""));
@@ -78,7 +80,7 @@ TEST(User, SavedFileIsPrivateAndLoadsBack) {
 
   EXPECT_EQ(modeOf(dir), 0700u);
   EXPECT_EQ(modeOf(path), 0600u);
-  EXPECT_EQ(entries(dir), std::vector<std::string>{"config.json"});
+  EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"config.json"});
   EXPECT_EQ(*base::ReadFile(path),
             "{\n  \"servers\": {\n    \"https://a.example.com\": {\n      \"token\": \"ta\",\n      \"username\": "
             "\"ann\"\n    },\n    \"https://b.example.com\": {\n      \"token\": \"tb\"\n    }\n  }\n}\n");
@@ -89,21 +91,21 @@ TEST(User, SavedFileIsPrivateAndLoadsBack) {
 }
 
 TEST(User, FailedSaveLeavesNoTemporaryFile) {
-  const std::string dir = tempDir();
+  const std::string dir = TempDir();
   const std::string path = dir + "/config.json";
-  testing::makeDir(path + "/in-the-way");  // a directory where the file belongs
+  MakeDir(path + "/in-the-way");  // a directory where the file belongs
   base::Error e = SaveUser(path, User{.Output = "md"});
   ASSERT_TRUE(e);
-  EXPECT_EQ(entries(dir), std::vector<std::string>{"config.json"});
+  EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"config.json"});
 }
 
 TEST(User, LoadingReportsWhatIsWrong) {
-  const std::string dir = tempDir();
+  const std::string dir = TempDir();
   base::Result<User> missing = LoadUser(dir + "/absent.json");
   ASSERT_TRUE(missing.ok()) << missing.error().Message();
   EXPECT_TRUE(missing->Servers.empty());
 
-  writeFile(dir + "/config.json", R"({"servers": {"https://a.example.com": {"token": 7}}})");
+  WriteTextFile(dir + "/config.json", R"({"servers": {"https://a.example.com": {"token": 7}}})");
   base::Result<User> malformed = LoadUser(dir + "/config.json");
   ASSERT_FALSE(malformed.ok());
   EXPECT_EQ(malformed.error().Message(), dir + "/config.json: cannot decode number into field "
