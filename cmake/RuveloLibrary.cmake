@@ -1,11 +1,12 @@
-# ruvelo_library(<name> [DEPS libs...] [TEST_DEPS libs...])
+# ruvelo_library(<name> [DEPS libs...] [TEST_DEPS libs...] [FUZZ_DEPS libs...])
 #
 # One library per source folder: every *.cpp of the folder except the tests
 # (*_test.cpp), fuzz targets (*_fuzz.cpp) and benchmarks (*_bench.cpp). The
 # folder's tests become one GoogleTest executable, <name>_test, registered
-# with CTest.
+# with CTest. With RUVELO_FUZZ, each <stem>_fuzz.cpp becomes a libFuzzer
+# executable <name>_<stem>_fuzz.
 function(ruvelo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;FUZZ_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   list(FILTER sources EXCLUDE REGEX "_(test|fuzz|bench)\\.cpp$")
   if(sources)
@@ -25,5 +26,15 @@ function(ruvelo_library name)
       target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
       gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 120)
     endif()
+  endif()
+
+  if(RUVELO_FUZZ)
+    file(GLOB fuzzers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp")
+    foreach(source IN LISTS fuzzers)
+      get_filename_component(stem "${source}" NAME_WE)
+      add_executable(${name}_${stem} "${source}")
+      target_link_libraries(${name}_${stem} PRIVATE ${name} ${ARG_FUZZ_DEPS})
+      target_link_options(${name}_${stem} PRIVATE -fsanitize=fuzzer)
+    endforeach()
   endif()
 endfunction()

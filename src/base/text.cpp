@@ -75,13 +75,20 @@ bool IsSpace(char32_t r) {
 }
 
 std::string_view TrimSpace(std::string_view s) {
-  size_t start = s.size();
-  size_t end = 0;
-  for (size_t i = 0, n; i < s.size(); i += n) {
-    if (!IsSpace(DecodeRune(s, i, &n))) {
-      if (start == s.size()) start = i;
-      end = i + n;
-    }
+  // Only the ends are looked at: report parsers trim every line of large inputs.
+  size_t start = 0;
+  for (size_t n; start < s.size() && IsSpace(DecodeRune(s, start, &n)); start += n) {
+  }
+  size_t end = s.size();
+  while (end > start) {
+    // The last character before end: back over at most three continuation bytes.
+    size_t i = end - 1;
+    while (i > start && end - i < 4 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+    size_t n;
+    const char32_t r = DecodeRune(s, i, &n);
+    if (i + n != end) break;  // a stray continuation byte is not space
+    if (!IsSpace(r)) break;
+    end = i;
   }
   return start < end ? s.substr(start, end - start) : std::string_view();
 }

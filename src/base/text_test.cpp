@@ -33,6 +33,11 @@ TEST(Text, TrimSpaceHandlesUnicodeSpace) {
   EXPECT_EQ(TrimSpace("\u00a0\u3000x\u2003"), "x");
   EXPECT_EQ(TrimSpace(" \n "), "");
   EXPECT_EQ(TrimSpace("\xff "), "\xff");
+  // Only the ends are decoded: broken sequences there are not space.
+  EXPECT_EQ(TrimSpace("x\xC2"), "x\xC2");
+  EXPECT_EQ(TrimSpace("\xA0 x \xA0"), "\xA0 x \xA0");
+  EXPECT_EQ(TrimSpace("\u2028x\u2028\u2029"), "x");
+  EXPECT_EQ(TrimSpace("é "), "é");
 }
 
 TEST(Text, CaseFolding) {

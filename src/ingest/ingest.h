@@ -1,0 +1,31 @@
+// The one entry point for test reports: reads a report once, tells its
+// format from its first bytes when asked to, and hands it to the parser of
+// that format.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/io.h"
+#include "base/result.h"
+#include "ingest/report/report.h"
+
+namespace ingest {
+
+// The most captured output a result keeps; the tail survives.
+inline constexpr size_t kMaxOutput = 65536;
+
+// The format of a report from its first significant byte: report::kGoJSON,
+// report::kJUnit or report::kGoText.
+std::string_view Detect(std::string_view input);
+
+struct Parsed {
+  report::Report Report;
+  std::string Format;  // the format used: the detected one when detection ran
+};
+
+// Reads the whole input and parses it in the named format (empty or "auto"
+// to detect it). Identifiers are qualified unless style is exactly "name".
+base::Result<Parsed> Parse(base::Reader& in, std::string_view format, std::string_view style);
+
+}  // namespace ingest
