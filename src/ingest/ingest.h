@@ -1,6 +1,7 @@
-// The one entry point for test reports: reads a report once, tells its
-// format from its first bytes when asked to, and hands it to the parser of
-// that format.
+// The one entry point for test reports: tells a report's format from its
+// first bytes when asked to, and hands the report to the parser of that
+// format. The Go formats are parsed as they are read; a JUnit document is
+// read whole.
 #pragma once
 
 #include <string>
@@ -24,8 +25,9 @@ struct Parsed {
   std::string Format;  // the format used: the detected one when detection ran
 };
 
-// Reads the whole input and parses it in the named format (empty or "auto"
-// to detect it). Identifiers are qualified unless style is exactly "name".
+// Parses the input in the named format (empty or "auto" to detect it).
+// Identifiers are qualified unless style is exactly "name". A read error is
+// returned unchanged, a parser's error as "parse <format>: <message>".
 base::Result<Parsed> Parse(base::Reader& in, std::string_view format, std::string_view style);
 
 }  // namespace ingest

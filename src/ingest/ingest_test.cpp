@@ -76,18 +76,58 @@ TEST(Parse, ErrorMessages) {
             "parse go-json: no test2json events found (was the input produced by `go test -json`?)");
 }
 
-class failingReader final : public base::Reader {
+// Hands out its text one byte at a time, then ends or fails.
+class trickleReader final : public base::Reader {
  public:
-  base::Result<size_t> Read(char*, size_t) override { return error; }
-  base::Error error = base::New("input/output error");
+  trickleReader(std::string_view text, bool fail) : text_(text), fail_(fail) {}
+  base::Result<size_t> Read(char* buf, size_t size) override {
+    if (text_.empty()) return fail_ ? error : base::Result<size_t>(size_t{0});
+    if (size == 0) return size_t{0};
+    buf[0] = text_[0];
+    text_.remove_prefix(1);
+    return size_t{1};
+  }
+  const base::Error error = base::New("input/output error");
+
+ private:
+  std::string_view text_;
+  bool fail_;
 };
 
 TEST(Parse, AReadErrorIsReturnedUnchanged) {
-  failingReader in;
-  base::Result<Parsed> r = Parse(in, "auto", "package");
-  ASSERT_FALSE(r.ok());
-  EXPECT_TRUE(r.error().Is(in.error));
-  EXPECT_EQ(r.error().Message(), "input/output error");
+  const struct {
+    std::string_view input, format;
+  } cases[] = {
+      {"", "auto"},
+      {"\xEF\xBB", "auto"},
+      {"{\"Action\":\"pass\",\"Package\":\"p\",\"Test\":\"TestA\"}\n", "auto"},
+      {"--- PASS: TestA (0.00s)\n", "go-text"},
+      {"<testsuite>", "auto"},
+  };
+  for (const auto& c : cases) {
+    trickleReader in(c.input, true);
+    base::Result<Parsed> r = Parse(in, c.format, "package");
+    ASSERT_FALSE(r.ok()) << c.input;
+    EXPECT_TRUE(r.error().Is(in.error)) << c.input;
+    EXPECT_EQ(r.error().Message(), "input/output error");
+  }
+}
+
+TEST(Parse, DetectsFromInputThatArrivesInPieces) {
+  const struct {
+    std::string_view input, format;
+  } cases[] = {
+      {"\xEF\xBB\xBF \n<testsuite><testcase name=\"a\"/></testsuite>", "junit"},
+      {"\xEF\xBB\xBF{\"Action\":\"pass\",\"Test\":\"a\"}", "go-json"},
+  };
+  for (const auto& c : cases) {
+    trickleReader in(c.input, false);
+    base::Result<Parsed> r = Parse(in, "auto", "package");
+    ASSERT_TRUE(r.ok()) << r.error().Message();
+    EXPECT_EQ(r->Format, c.format);
+    ASSERT_EQ(r->Report.Results.size(), 1u);
+    EXPECT_EQ(r->Report.Results[0].Identifier, "a");
+  }
 }
 
 std::string failedWithOutput(std::string_view output) {

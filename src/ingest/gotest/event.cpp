@@ -221,14 +221,26 @@ const char* scanLiteral(const char* p, const char* end, std::string_view word) {
   return p + word.size();
 }
 
-// Scans a member name and the colon after it; the value starts at the result.
-const char* scanMemberName(const char* p, const char* end, std::string& buf, std::string_view* name) {
-  if (p == end || *p != '"') return nullptr;
-  p = readString(p + 1, end, buf, name);
+// Scans the colon after a member name; the value starts at the result.
+const char* scanColon(const char* p, const char* end) {
   if (p == nullptr) return nullptr;
   p = skipSpace(p, end);
   if (p == end || *p != ':') return nullptr;
   return skipSpace(p + 1, end);
+}
+
+// Scans a member name and the colon after it, keeping the name.
+const char* scanMemberName(const char* p, const char* end, std::string& buf, std::string_view* name) {
+  if (p == end || *p != '"') return nullptr;
+  return scanColon(readString(p + 1, end, buf, name), end);
+}
+
+// The same for a member whose name does not matter.
+const char* skipMemberName(const char* p, const char* end) {
+  if (p == end || *p != '"') return nullptr;
+  bool escaped;
+  bool high;
+  return scanColon(scanString(p + 1, end, &escaped, &high), end);
 }
 
 // Checks and skips one value of any kind. Nested containers are tracked in
@@ -248,12 +260,8 @@ const char* skipValue(const char* p, const char* end, std::string& nesting) {
           break;
         }
         nesting += '}';
-        if (p == end || *p != '"') return nullptr;
-        p = scanString(p + 1, end, &escaped, &high);
+        p = skipMemberName(p, end);
         if (p == nullptr) return nullptr;
-        p = skipSpace(p, end);
-        if (p == end || *p != ':') return nullptr;
-        p = skipSpace(p + 1, end);
         continue;
       case '[':
         p = skipSpace(p + 1, end);
@@ -292,12 +300,8 @@ const char* skipValue(const char* p, const char* end, std::string& nesting) {
       if (*p != ',') return nullptr;
       p = skipSpace(p + 1, end);
       if (nesting.back() == '}') {
-        if (p == end || *p != '"') return nullptr;
-        p = scanString(p + 1, end, &escaped, &high);
+        p = skipMemberName(p, end);
         if (p == nullptr) return nullptr;
-        p = skipSpace(p, end);
-        if (p == end || *p != ':') return nullptr;
-        p = skipSpace(p + 1, end);
       }
       break;
     }

@@ -33,9 +33,10 @@ void compareWithGeneralParser(std::string_view line) {
   gotest::event ev;
   const bool decoded = decoder.Decode(line, &ev);
   // The general parser rejects invalid UTF-8 and unpaired surrogates, which
-  // the decoder replaces, and takes a NUL byte for the end of the input.
+  // the decoder replaces, takes a NUL byte for the end of the input, and
+  // skips a byte order mark, which the decoder does not see.
   if (!base::ValidUTF8(line) || line.find("\\u") != std::string_view::npos ||
-      line.find('\0') != std::string_view::npos) {
+      line.find('\0') != std::string_view::npos || line.starts_with("\xEF\xBB\xBF")) {
     return;
   }
   const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ingest/gotest/gotest.h"
+#include "ingest/report/testing.h"
 
 namespace gotest {
 namespace {
@@ -55,20 +56,13 @@ report::Report parse(std::string_view input, bool qualify = true) {
 
 TEST(ParseJSON, OneResultPerFinishedTestWithTheOutputOfFailedOnes) {
   const report::Report r = parse(kCalcRun);
-  ASSERT_EQ(r.Results.size(), 4u);
-  EXPECT_EQ(r.Results[0].Identifier, "example.com/calc.TestAdd");
-  EXPECT_EQ(r.Results[0].Status, "passed");
-  EXPECT_EQ(r.Results[0].Output, "");
-  EXPECT_EQ(r.Results[0].DurationMS, 4);
-  EXPECT_EQ(r.Results[1].Identifier, "example.com/calc.TestDiv/by_zero");
-  EXPECT_EQ(r.Results[1].Status, "failed");
-  EXPECT_EQ(r.Results[1].Output, "    calc_test.go:21: want error, got 0\n");  // no frame lines
-  EXPECT_EQ(r.Results[2].Identifier, "example.com/calc.TestDiv");
-  EXPECT_EQ(r.Results[2].Output, "    calc_test.go:25: parent says\n");
-  EXPECT_EQ(r.Results[2].DurationMS, 12);
-  EXPECT_EQ(r.Results[3].Identifier, "example.com/calc.TestNet");
-  EXPECT_EQ(r.Results[3].Status, "skipped");
-  EXPECT_EQ(r.Results[3].Output, "");
+  EXPECT_EQ(r.Results,
+            (std::vector<report::Result>{
+                {"example.com/calc.TestAdd", "passed", "", 4},
+                {"example.com/calc.TestDiv/by_zero", "failed", "    calc_test.go:21: want error, got 0\n", 0},
+                {"example.com/calc.TestDiv", "failed", "    calc_test.go:25: parent says\n", 12},
+                {"example.com/calc.TestNet", "skipped", "", 0},
+            }));
   EXPECT_TRUE(r.Errors.empty());  // the package failed because of its tests
 
   EXPECT_EQ(parse(kCalcRun, false).Results[1].Identifier, "TestDiv/by_zero");
@@ -108,9 +102,7 @@ TEST(ParseJSON, SkipsLinesThatAreNotEvents) {
       "{\"Action\":\"pass\",\"Package\":\"p\",\"Test\":\"TestC\",\"Elapsed\":\"soon\"}\n"
       "\xEF\xBB\xBF{\"Action\":\"pass\",\"Package\":\"p\",\"Test\":\"TestD\"}\n"
       "\t {\"Action\":\"fail\",\"Package\":\"p\",\"Test\":\"TestE\"} \u00a0");
-  ASSERT_EQ(r.Results.size(), 2u);
-  EXPECT_EQ(r.Results[0].Identifier, "p.TestA");
-  EXPECT_EQ(r.Results[1].Identifier, "p.TestE");
+  EXPECT_EQ(r.Results, (std::vector<report::Result>{{"p.TestA", "passed", "", 0}, {"p.TestE", "failed", "", 0}}));
 }
 
 TEST(ParseJSON, FailsWithoutEvents) {

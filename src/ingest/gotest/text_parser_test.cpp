@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ingest/gotest/gotest.h"
+#include "ingest/report/testing.h"
 
 namespace gotest {
 namespace {
@@ -51,24 +52,16 @@ report::Report parse(std::string_view input, bool qualify = true) {
 
 TEST(ParseText, VerboseOutput) {
   const report::Report r = parse(kVerbose);
-  ASSERT_EQ(r.Results.size(), 6u);
-  const struct {
-    std::string_view identifier, status, output;
-    int64_t ms;
-  } want[] = {
-      {"example.com/calc.TestAdd", "passed", "", 0},
-      {"example.com/calc.TestDiv", "failed", "", 10},
-      {"example.com/calc.TestDiv/by_zero", "failed", "    calc_test.go:21: want error, got 0\n", 0},
-      {"example.com/calc.TestNet", "skipped", "", 0},
-      {"example.com/calc.TestB", "failed", "    calc_test.go:40: first\n    calc_test.go:41: second\nexit status 1\n", 1250},
-      {"example.com/other.TestOther", "passed", "", 0},
-  };
-  for (size_t i = 0; i < r.Results.size(); ++i) {
-    EXPECT_EQ(r.Results[i].Identifier, want[i].identifier) << i;
-    EXPECT_EQ(r.Results[i].Status, want[i].status) << i;
-    EXPECT_EQ(r.Results[i].Output, want[i].output) << i;
-    EXPECT_EQ(r.Results[i].DurationMS, want[i].ms) << i;
-  }
+  EXPECT_EQ(r.Results,
+            (std::vector<report::Result>{
+                {"example.com/calc.TestAdd", "passed", "", 0},
+                {"example.com/calc.TestDiv", "failed", "", 10},
+                {"example.com/calc.TestDiv/by_zero", "failed", "    calc_test.go:21: want error, got 0\n", 0},
+                {"example.com/calc.TestNet", "skipped", "", 0},
+                {"example.com/calc.TestB", "failed",
+                 "    calc_test.go:40: first\n    calc_test.go:41: second\nexit status 1\n", 1250},
+                {"example.com/other.TestOther", "passed", "", 0},
+            }));
   EXPECT_TRUE(r.Errors.empty());
   EXPECT_EQ(parse(kVerbose, false).Results[2].Identifier, "TestDiv/by_zero");
 }
@@ -113,10 +106,8 @@ TEST(ParseText, ResultsWithoutAPackageLineKeepTheirBareNames) {
       "    a_test.go:7: broken\n"
       "--- FAIL: TestA (0.abc s)\n"  // not a result line: an output line of TestA
       "--- FAIL: TestA (1.2.3s)\n");
-  ASSERT_EQ(r.Results.size(), 1u);
-  EXPECT_EQ(r.Results[0].Identifier, "TestA");
-  EXPECT_EQ(r.Results[0].DurationMS, 0);
-  EXPECT_EQ(r.Results[0].Output, "    a_test.go:7: broken\n--- FAIL: TestA (0.abc s)\n");
+  EXPECT_EQ(r.Results, (std::vector<report::Result>{
+                           {"TestA", "failed", "    a_test.go:7: broken\n--- FAIL: TestA (0.abc s)\n", 0}}));
 }
 
 TEST(ParseText, FramesAloneGiveAnEmptyReport) {

@@ -2,7 +2,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -106,21 +110,59 @@ report::Result result(bool qualify, const pugi::xml_node& testcase) {
   return r;
 }
 
-// Appends the results of a suite's own test cases, then those of its nested
-// suites, depth first. The pending suites are kept on a heap-allocated stack,
-// so a deeply nested document cannot exhaust the call stack.
-void walk(const pugi::xml_node& root, bool qualify, report::Report& out) {
+// Frees a subtree leaf by leaf: the library frees the descendants of a
+// removed node recursively, which a deep subtree would overflow.
+void removeSubtree(const pugi::xml_node& top) {
+  pugi::xml_node node = top;
+  while (true) {
+    while (pugi::xml_node child = node.first_child()) node = child;
+    pugi::xml_node parent = node.parent();
+    parent.remove_child(node);
+    if (node == top) return;
+    node = parent;
+  }
+}
+
+// The number of test cases in a suite and its nested suites.
+size_t countCases(const pugi::xml_node& root) {
+  size_t count = 0;
   std::vector<pugi::xml_node> pending{root};
   while (!pending.empty()) {
     const pugi::xml_node suite = pending.back();
     pending.pop_back();
     for (const pugi::xml_node& child : suite.children()) {
-      if (isElement(child, "testcase")) out.Results.push_back(result(qualify, child));
-    }
-    // Last pushed is walked first: push the nested suites in reverse.
-    for (pugi::xml_node child = suite.last_child(); child; child = child.previous_sibling()) {
+      if (isElement(child, "testcase")) ++count;
       if (isElement(child, "testsuite")) pending.push_back(child);
     }
+  }
+  return count;
+}
+
+// Appends the results of a suite's own test cases, then those of its nested
+// suites, depth first. The pending suites are kept on a heap-allocated stack,
+// so a deeply nested document cannot exhaust the call stack. A suite that
+// has been read is freed (its nested suites moved aside first), so that the
+// results grow into the memory the document gives up.
+void walk(pugi::xml_document& doc, const pugi::xml_node& root, bool qualify, report::Report& out) {
+  // Room for every result up front: grown later, the list would need a
+  // second, larger block while the document still holds its memory.
+  out.Results.reserve(out.Results.size() + countCases(root));
+  std::vector<pugi::xml_node> pending{root};
+  while (!pending.empty()) {
+    const pugi::xml_node suite = pending.back();
+    pending.pop_back();
+    const size_t nested = pending.size();
+    for (const pugi::xml_node& child : suite.children()) {
+      if (isElement(child, "testcase")) {
+        out.Results.push_back(result(qualify, child));
+      } else if (isElement(child, "testsuite")) {
+        pending.push_back(child);
+      }
+    }
+    // The last pushed is walked first: the nested suites go in reverse.
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(nested), pending.end());
+    for (size_t i = nested; i < pending.size(); ++i) doc.append_move(pending[i]);
+    removeSubtree(suite);
   }
 }
 
@@ -130,21 +172,47 @@ std::string syntaxError(const pugi::xml_parse_result& parsed) {
   return "XML syntax error at byte " + std::to_string(parsed.offset) + ": " + description;
 }
 
-}  // namespace
+// A block of memory from malloc, so that it can grow with realloc.
+struct freeMemory {
+  void operator()(char* p) const { std::free(p); }
+};
+using block = std::unique_ptr<char, freeMemory>;
 
-base::Result<report::Report> Parse(base::Reader& in, bool qualify) {
-  base::Result<std::string> document = base::ReadAll(in);
-  if (!document.ok()) return document.error();
-  return ParseDocument(std::move(*document), qualify);
+// Reads the whole input into one block. realloc grows a block the
+// allocator has mapped on its own (a large one: hence the first size) by
+// remapping its pages rather than copying them, so a large document's
+// memory is written once, not once per doubling. Pages never written cost
+// nothing.
+base::Error readAll(base::Reader& in, block& buf, size_t* size) {
+  size_t capacity = 1024 * 1024;
+  size_t length = 0;
+  buf.reset(static_cast<char*>(std::malloc(capacity)));
+  if (!buf) throw std::bad_alloc();
+  while (true) {
+    if (length == capacity) {
+      capacity *= 2;
+      char* grown = static_cast<char*>(std::realloc(buf.get(), capacity));
+      if (grown == nullptr) throw std::bad_alloc();
+      (void)buf.release();
+      buf.reset(grown);
+    }
+    base::Result<size_t> n = in.Read(buf.get() + length, capacity - length);
+    if (!n.ok()) return n.error();
+    if (*n == 0) break;
+    length += *n;
+  }
+  *size = length;
+  return base::Error();
 }
 
-base::Result<report::Report> ParseDocument(std::string document, bool qualify) {
+// Parses a document in its own buffer, which the parse changes.
+base::Result<report::Report> parseInPlace(char* document, size_t size, bool qualify) {
   // Attribute values keep their line breaks: a failure message is compared
   // with the failure's body, which keeps them too. Entities declared in a
   // document type are never expanded.
   constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol;
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_buffer_inplace(document.data(), document.size(), kOptions);
+  const pugi::xml_parse_result parsed = doc.load_buffer_inplace(document, size, kOptions);
   if (!parsed) return base::New(syntaxError(parsed));
   const pugi::xml_node root = doc.document_element();
   const std::string_view rootName = localName(root.name());
@@ -152,8 +220,21 @@ base::Result<report::Report> ParseDocument(std::string document, bool qualify) {
     return base::New("root element is <" + std::string(rootName) + ">, want <testsuites> or <testsuite>");
   }
   report::Report out;
-  walk(root, qualify, out);
+  walk(doc, root, qualify, out);
   return out;
+}
+
+}  // namespace
+
+base::Result<report::Report> Parse(base::Reader& in, bool qualify) {
+  block document;
+  size_t size = 0;
+  if (base::Error err = readAll(in, document, &size)) return err;
+  return parseInPlace(document.get(), size, qualify);
+}
+
+base::Result<report::Report> ParseDocument(std::string document, bool qualify) {
+  return parseInPlace(document.data(), document.size(), qualify);
 }
 
 }  // namespace junit

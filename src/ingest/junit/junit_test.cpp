@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ingest/report/testing.h"
+
 #include <string>
 
 namespace junit {
@@ -52,28 +54,19 @@ at com.acme.Calc.parse(Calc.java:40)
 
 TEST(Parse, ASuiteRootWithFailuresErrorsAndSkips) {
   const report::Report r = parse(kSurefire);
-  ASSERT_EQ(r.Results.size(), 5u);
-  const struct {
-    std::string_view identifier, status, output;
-    int64_t ms;
-  } want[] = {
-      {"com.acme.CalcTest.testAdd", "passed", "", 12},
-      {"com.acme.CalcTest.testDiv", "failed",
-       "org.opentest4j.AssertionFailedError: expected:<2> but was:<0>\n"
-       "\tat com.acme.CalcTest.testDiv(CalcTest.java:21)\n"
-       "--- stdout ---\nhello\n"
-       "--- stderr ---\nwarning: slow disk\n",
-       3},
-      {"com.acme.CalcTest.testParse", "failed", "NumberFormatException\nat com.acme.Calc.parse(Calc.java:40)\n", 0},
-      {"com.acme.CalcTest.testLater", "skipped", "", 0},
-      {"com.acme.CalcTest.testFlaky", "failed", "timeout\n", 0},
-  };
-  for (size_t i = 0; i < r.Results.size(); ++i) {
-    EXPECT_EQ(r.Results[i].Identifier, want[i].identifier) << i;
-    EXPECT_EQ(r.Results[i].Status, want[i].status) << i;
-    EXPECT_EQ(r.Results[i].Output, want[i].output) << i;
-    EXPECT_EQ(r.Results[i].DurationMS, want[i].ms) << i;
-  }
+  EXPECT_EQ(r.Results, (std::vector<report::Result>{
+                           {"com.acme.CalcTest.testAdd", "passed", "", 12},
+                           {"com.acme.CalcTest.testDiv", "failed",
+                            "org.opentest4j.AssertionFailedError: expected:<2> but was:<0>\n"
+                            "\tat com.acme.CalcTest.testDiv(CalcTest.java:21)\n"
+                            "--- stdout ---\nhello\n"
+                            "--- stderr ---\nwarning: slow disk\n",
+                            3},
+                           {"com.acme.CalcTest.testParse", "failed",
+                            "NumberFormatException\nat com.acme.Calc.parse(Calc.java:40)\n", 0},
+                           {"com.acme.CalcTest.testLater", "skipped", "", 0},
+                           {"com.acme.CalcTest.testFlaky", "failed", "timeout\n", 0},
+                       }));
   EXPECT_TRUE(r.Errors.empty());
 }
 
@@ -133,10 +126,7 @@ TEST(Parse, ByteOrderMarkNamespacesAndWindowsLineEnds) {
       "<j:testsuites xmlns:j=\"urn:junit\"><j:testsuite>"
       "<j:testcase j:name=\"t\" time=\"2.5\"><j:failure>line1\r\nline2</j:failure></j:testcase>"
       "</j:testsuite></j:testsuites>");
-  ASSERT_EQ(r.Results.size(), 1u);
-  EXPECT_EQ(r.Results[0].Identifier, "t");
-  EXPECT_EQ(r.Results[0].DurationMS, 2500);
-  EXPECT_EQ(r.Results[0].Output, "line1\nline2\n");
+  EXPECT_EQ(r.Results, (std::vector<report::Result>{{"t", "failed", "line1\nline2\n", 2500}}));
 }
 
 TEST(Parse, DocumentsWithoutCasesGiveAnEmptyReport) {
@@ -188,6 +178,14 @@ TEST(Parse, DeeplyNestedSuitesDoNotExhaustTheStack) {
   for (int i = 0; i < kDepth; ++i) elements += "<x>";
   base::Result<report::Report> r = ParseDocument("<testsuite>" + elements, true);
   EXPECT_FALSE(r.ok());
+
+  // Deep content inside a test case is freed along with it.
+  std::string closing;
+  for (int i = 0; i < kDepth; ++i) closing += "</x>";
+  const report::Report inside =
+      parse("<testsuite><testcase name=\"t\"><failure>" + elements + closing + "boom</failure></testcase></testsuite>");
+  ASSERT_EQ(inside.Results.size(), 1u);
+  EXPECT_EQ(inside.Results[0].Output, "boom\n");
 }
 
 TEST(Parse, ReadsFromAReader) {

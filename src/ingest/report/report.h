@@ -33,6 +33,8 @@ struct Result {
   std::string Status;  // kPassed, kFailed or kSkipped
   std::string Output;  // captured output, failed tests only
   int64_t DurationMS = 0;
+
+  friend bool operator==(const Result&, const Result&) = default;
 };
 
 struct Report {
