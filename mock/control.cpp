@@ -1,0 +1,42 @@
+#include "mock/control.h"
+
+namespace mock {
+
+namespace {
+
+bool matches(const Fault& f, std::string_view method, std::string_view path) {
+  if (!f.Method.empty() && f.Method != "*" && f.Method != method) return false;
+  if (!f.Path.empty() && f.Path.back() == '*')
+    return path.substr(0, f.Path.size() - 1) == std::string_view(f.Path).substr(0, f.Path.size() - 1);
+  return f.Path == path;
+}
+
+}  // namespace
+
+std::optional<Fault> Faults::Take(std::string_view method, std::string_view path) {
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (!matches(*it, method, path)) continue;
+    Fault f = *it;
+    if (--it->Times <= 0) faults_.erase(it);
+    return f;
+  }
+  return std::nullopt;
+}
+
+void RequestLog::Add(LoggedRequest r) {
+  r.Seq = ++seq_;
+  if (r.Body.size() > kMaxBody) {
+    r.Body.resize(kMaxBody);
+    r.BodyTruncated = true;
+  }
+  connections_.insert(r.Connection);
+  if (entries_.size() == kMaxEntries) entries_.pop_front();
+  entries_.push_back(std::move(r));
+}
+
+void RequestLog::Clear() {
+  entries_.clear();
+  connections_.clear();
+}
+
+}  // namespace mock
