@@ -29,6 +29,7 @@ base::Error Call::require(Role need, std::string_view action) const {
 }
 
 base::Error checkJSONBody(const Call& c, json::Document& doc) {
+  if (base::TrimSpace(c.body).empty()) return BadRequest("the request needs a JSON body");
   const std::string type = base::ToLower(c.contentType.substr(0, c.contentType.find(';')));
   if (base::TrimSpace(type) != "application/json") {
     return base::Make<Failure>(415, "unsupported_media_type", "send the request body as application/json");

@@ -40,8 +40,8 @@ struct Call {
   // Nothing when the caller may do what needs this role; otherwise the 403
   // that names the action, the role it needs and the caller's role.
   base::Error require(Role need, std::string_view action) const;
-  // The JSON body decoded into T; 415 for another content type, 400 for
-  // text that is not a JSON object of the right shape.
+  // The JSON body decoded into T; 400 for no body or one that is not a
+  // JSON object of the right shape, 415 for another content type.
   template <class T>
   base::Result<T> decode() const;
   std::string newID() const { return NewID(model); }

@@ -58,9 +58,7 @@ base::Result<Reply> link(Call& c) {
   if (!body.ok()) return body.error();
   auto cap = NeedInBody(FindByID(p.Capabilities, body->CapabilityID), "capability_id", body->CapabilityID);
   if (!cap.ok()) return cap.error();
-  const bool linked = std::any_of(p.ConstraintCapabilities.begin(), p.ConstraintCapabilities.end(),
-                                  [&](auto& l) { return l.ConstraintID == (*x)->ID && l.CapabilityID == (*cap)->ID; });
-  if (!linked) p.ConstraintCapabilities.push_back({(*x)->ID, (*cap)->ID});
+  AddOnce(p.ConstraintCapabilities, {(*x)->ID, (*cap)->ID});
   return NoContent();
 }
 
@@ -68,11 +66,10 @@ base::Result<Reply> unlink(Call& c) {
   if (base::Error e = c.require(Role::Owner, "unlinking constraints from capabilities")) return e;
   auto x = byID(c);
   if (!x.ok()) return x.error();
-  const size_t gone = RemoveIf(c.p().ConstraintCapabilities, [&](const ConstraintCapability& l) {
-    return l.ConstraintID == (*x)->ID && l.CapabilityID == c.param(1);
-  });
-  if (gone == 0) return NotFound("the constraint is not linked to capability " + base::Quote(c.param(1)));
-  return NoContent();
+  const ConstraintCapability link{(*x)->ID, c.param(1)};
+  return RemoveLinks(
+      c.p().ConstraintCapabilities, [&](const auto& l) { return l == link; },
+      "the constraint is not linked to capability " + base::Quote(c.param(1)));
 }
 
 base::Result<Reply> create(Call& c) {

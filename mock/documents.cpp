@@ -144,10 +144,7 @@ base::Result<Reply> link(Call& c, std::string_view type) {
   if (type == "requirement" && FindByID(p.Requirements, body->TargetID)->Kind != "requirement") {
     return Invalid("documents link to requirements, not tasks");
   }
-  const bool linked = std::any_of(p.DocumentLinks.begin(), p.DocumentLinks.end(), [&](const DocumentLink& l) {
-    return l.DocumentID == (*d)->ID && l.TargetType == type && l.TargetID == body->TargetID;
-  });
-  if (!linked) p.DocumentLinks.push_back({(*d)->ID, std::string(type), body->TargetID});
+  AddOnce(p.DocumentLinks, {(*d)->ID, std::string(type), body->TargetID});
   return NoContent();
 }
 
@@ -155,13 +152,10 @@ base::Result<Reply> unlink(Call& c, std::string_view type) {
   if (base::Error e = c.require(Role::Owner, "unlinking documents")) return e;
   auto d = byID(c);
   if (!d.ok()) return d.error();
-  const size_t gone = RemoveIf(c.p().DocumentLinks, [&](const DocumentLink& l) {
-    return l.DocumentID == (*d)->ID && l.TargetType == type && l.TargetID == c.param(1);
-  });
-  if (gone == 0) {
-    return NotFound("the document is not linked to " + std::string(type) + " " + base::Quote(c.param(1)));
-  }
-  return NoContent();
+  const DocumentLink link{(*d)->ID, std::string(type), c.param(1)};
+  return RemoveLinks(
+      c.p().DocumentLinks, [&](const auto& l) { return l == link; },
+      "the document is not linked to " + std::string(type) + " " + base::Quote(c.param(1)));
 }
 
 // Placement and succession as a write asks for them, checked against the

@@ -58,6 +58,17 @@ HttpServer::HttpServer(Service& service) : impl_(new Impl{service, {}}) {
     if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
     toHttp(std::move(answer), out);
   };
+  // A request without Content-Length or chunked encoding has no body.
+  // The library would wait for the client to close the connection
+  // instead, so such requests are answered before it reads any body.
+  s.set_pre_routing_handler([handle](const httplib::Request& in, httplib::Response& out) {
+    const bool mayHaveBody = in.method == "POST" || in.method == "PUT" || in.method == "PATCH";
+    if (!mayHaveBody || in.has_header("Content-Length") || in.has_header("Transfer-Encoding")) {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    handle(in, out);
+    return httplib::Server::HandlerResponse::Handled;
+  });
   const std::string any = R"([\s\S]*)";
   s.Get(any, handle);
   s.Post(any, handle);

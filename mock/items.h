@@ -3,6 +3,7 @@
 // service answers them (with their linked documents).
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,19 @@ std::vector<client::Assignment> AssigneesOf(const ProductModel& p, std::string_v
 // The defects with a link to the item, in the product's order.
 std::vector<client::Defect> DefectsLinkedTo(const ProductModel& p, std::string_view targetType,
                                             std::string_view targetID);
+
+// Adds a link unless it is there already: linking twice is no error.
+template <class L>
+void AddOnce(std::vector<L>& links, const L& link) {
+  if (std::find(links.begin(), links.end(), link) == links.end()) links.push_back(link);
+}
+
+// Removes the links that match; a 404 with notLinked when none did.
+template <class L, class Pred>
+base::Result<Reply> RemoveLinks(std::vector<L>& links, Pred match, const std::string& notLinked) {
+  if (RemoveIf(links, match) == 0) return NotFound(notLinked);
+  return NoContent();
+}
 
 // A list answer: every item through the answer function.
 template <class T, class F>

@@ -74,6 +74,7 @@ struct StoredTestCaseRequirement : client::TestCaseRequirement {
 
 struct CapabilityRequirement {
   std::string CapabilityID, RequirementID;
+  bool operator==(const CapabilityRequirement&) const = default;
 
   static constexpr auto Fields() {
     return std::tuple{field("capability_id", &CapabilityRequirement::CapabilityID),
@@ -83,6 +84,7 @@ struct CapabilityRequirement {
 
 struct ConstraintCapability {
   std::string ConstraintID, CapabilityID;
+  bool operator==(const ConstraintCapability&) const = default;
 
   static constexpr auto Fields() {
     return std::tuple{field("constraint_id", &ConstraintCapability::ConstraintID),
@@ -102,6 +104,7 @@ struct Assignee {
 // A document linked to a requirement, constraint or test case.
 struct DocumentLink {
   std::string DocumentID, TargetType, TargetID;  // TargetType: requirement, constraint or test_case
+  bool operator==(const DocumentLink&) const = default;
 
   static constexpr auto Fields() {
     return std::tuple{field("document_id", &DocumentLink::DocumentID), field("target_type", &DocumentLink::TargetType),

@@ -155,10 +155,7 @@ base::Result<Reply> linkCapabilityRequirement(Call& c) {
   if ((*req)->Kind != "requirement") {
     return Invalid((*req)->Identifier + " is a task; only requirements link to capabilities");
   }
-  const bool linked = std::any_of(p.CapabilityRequirements.begin(), p.CapabilityRequirements.end(), [&](auto& l) {
-    return l.CapabilityID == (*cap)->ID && l.RequirementID == (*req)->ID;
-  });
-  if (!linked) p.CapabilityRequirements.push_back({(*cap)->ID, (*req)->ID});
+  AddOnce(p.CapabilityRequirements, {(*cap)->ID, (*req)->ID});
   return NoContent();
 }
 
@@ -166,11 +163,10 @@ base::Result<Reply> unlinkCapabilityRequirement(Call& c) {
   if (base::Error e = c.require(Role::Owner, "unlinking requirements from capabilities")) return e;
   auto cap = Need(FindByID(c.p().Capabilities, c.param(0)), "capability", c.param(0));
   if (!cap.ok()) return cap.error();
-  const size_t gone = RemoveIf(c.p().CapabilityRequirements, [&](const CapabilityRequirement& l) {
-    return l.CapabilityID == (*cap)->ID && l.RequirementID == c.param(1);
-  });
-  if (gone == 0) return NotFound("the capability is not linked to requirement " + base::Quote(c.param(1)));
-  return NoContent();
+  const CapabilityRequirement link{(*cap)->ID, c.param(1)};
+  return RemoveLinks(
+      c.p().CapabilityRequirements, [&](const auto& l) { return l == link; },
+      "the capability is not linked to requirement " + base::Quote(c.param(1)));
 }
 
 base::Result<Reply> capabilityTestCases(Call& c) {

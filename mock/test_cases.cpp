@@ -66,11 +66,10 @@ base::Result<Reply> unlinkRequirement(Call& c) {
   if (base::Error e = c.require(Role::Developer, "unlinking test cases")) return e;
   auto t = byID(c);
   if (!t.ok()) return t.error();
-  const size_t gone = RemoveIf(c.p().TestCaseRequirements, [&](const StoredTestCaseRequirement& l) {
-    return l.TestCaseID == (*t)->ID && l.RequirementID == c.param(1);
-  });
-  if (gone == 0) return NotFound("the test case is not linked to requirement " + base::Quote(c.param(1)));
-  return NoContent();
+  return RemoveLinks(
+      c.p().TestCaseRequirements,
+      [&](const StoredTestCaseRequirement& l) { return l.TestCaseID == (*t)->ID && l.RequirementID == c.param(1); },
+      "the test case is not linked to requirement " + base::Quote(c.param(1)));
 }
 
 // The IDs of the runtime environments the test case runs in.

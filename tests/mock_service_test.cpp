@@ -83,6 +83,16 @@ TEST(MockService, ChecksTokensAndRoles) {
   EXPECT_EQ(Fetch({.url = productPath(mock, ""), .headers = {bearer(kOtherProductToken)}}).status, 404);
 }
 
+// A request without Content-Length has no body; the answer must not wait
+// for the client to close the connection.
+TEST(MockService, AnswersPostsWithoutBody) {
+  MockService mock;
+  const HttpReply r =
+      Fetch({.method = "POST", .url = productPath(mock, "/documents/DOC-1/restore"), .headers = {bearer(kOwnerToken)}});
+  EXPECT_EQ(r.status, 404);
+  EXPECT_EQ(mock.requests()[0]["headers"].count("content-length"), 0u);
+}
+
 TEST(MockService, AnswersScriptedFaultsAndLogsRequests) {
   MockService mock({.basePath = "/ruvelo"});
   EXPECT_EQ(Fetch({.url = mock.root() + "/api/v1/version"}).status, 404);  // outside the base path
