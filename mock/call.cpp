@@ -17,7 +17,8 @@ bool Call::flag(std::string_view key) const {
 }
 
 base::Error Call::require(Role need, std::string_view action) const {
-  if (who.token != nullptr && who.token->Restriction) {
+  // What a viewer may do changes nothing (a dry run), so read scopes suffice.
+  if (need > Role::Viewer && who.token != nullptr && who.token->Restriction) {
     const auto& scopes = who.token->Restriction->Scopes;
     if (std::find(scopes.begin(), scopes.end(), "write") == scopes.end()) {
       return Forbidden("the token's scopes do not allow writes (" + std::string(action) + ")");

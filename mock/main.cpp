@@ -40,8 +40,13 @@ constexpr std::string_view kUsage =
     "  --exit-on-stdin-eof  stop when standard input ends\n"
     "  --exit-with-parent   stop when the parent process dies\n"
     "\n"
-    "The control API lies below /_mock/: GET and DELETE requests, POST and DELETE\n"
-    "faults, POST reset.\n";
+    "Control API, at the root and below the base path:\n"
+    "  GET /_mock/requests      requests received and connections they came on\n"
+    "  DELETE /_mock/requests   forget them\n"
+    "  POST /_mock/faults       answer {method, path, times, status, headers, body,\n"
+    "                           close, delay_ms} in place of the next matching requests\n"
+    "  DELETE /_mock/faults     drop all faults\n"
+    "  POST /_mock/reset        back to the seed\n";
 
 struct Flags {
   int port = 0;
