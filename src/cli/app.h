@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "base/error.h"
@@ -11,6 +12,11 @@
 #include "cli/io.h"
 #include "cli/output/format.h"
 #include "cli/output/json.h"
+#include "client/client.h"
+
+namespace ops {
+class Session;
+}
 
 namespace cli {
 
@@ -36,6 +42,18 @@ struct App {
 
   // Resolves settings and format; errors carry exit code 1.
   base::Error setup();
+
+  // A client of the configured server, with or without the token.
+  base::Result<client::Client> newClient(bool withToken);
+  // A client of this server: no server, plain HTTP to a remote host and a
+  // missing token (when one is needed) are usage errors, in that order.
+  base::Result<client::Client> clientFor(const std::string& server, const std::string& token, bool withToken);
+  // Once per process: warns when a token from the environment goes to a
+  // server that only the repository file named.
+  void warnTokenDestination();
+  base::Result<std::string> requireProduct() const;
+  // A new session of the configured server and product; no request yet.
+  base::Result<std::shared_ptr<ops::Session>> session();
 
   // The result in the chosen format: JSON of the value, or what the
   // renderer writes for a table or Markdown.

@@ -1,7 +1,11 @@
 #include <memory>
 
+#include "cli/app.h"
 #include "cli/args.h"
+#include "cli/classify.h"
 #include "cli/groups.h"
+#include "cli/ops/session.h"
+#include "cli/render/requirements.h"
 
 namespace cli {
 namespace {
@@ -28,7 +32,14 @@ Command constraintList() {
             fs.String("search", &o->search, "text in title or identifier");
             fs.Int("limit", &o->limit, "show at most N items");
           },
-      .run = notAvailable("constraint list"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs("constraint list", args)) return e;
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto list = (*s)->ListConstraints(ctx, {o->category, o->compliance, o->search, o->limit});
+        if (!list.ok()) return usageIfInput(list.error());
+        return app.emit(*list, [&](base::Writer& w, output::Format f) { return render::Constraints(w, f, *list); });
+      },
   };
 }
 
@@ -37,7 +48,15 @@ Command constraintShow() {
       .name = "constraint show",
       .args = "<AC-42|ID>",
       .summary = "show one constraint with description, capabilities and comments",
-      .run = notAvailable("constraint show"),
+      .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = oneArg("constraint show", "<identifier|ID>", args);
+        if (!ref.ok()) return ref.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->ShowConstraint(ctx, *ref);
+        if (!detail.ok()) return detail.error();
+        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::Constraint(w, *detail); });
+      },
   };
 }
 

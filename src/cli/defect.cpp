@@ -1,7 +1,11 @@
 #include <memory>
 
+#include "cli/app.h"
 #include "cli/args.h"
+#include "cli/classify.h"
 #include "cli/groups.h"
+#include "cli/ops/session.h"
+#include "cli/render/quality.h"
 
 namespace cli {
 namespace {
@@ -30,7 +34,14 @@ Command defectList() {
             fs.String("search", &o->search, "text in title");
             fs.Int("limit", &o->limit, "show at most N items");
           },
-      .run = notAvailable("defect list"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs("defect list", args)) return e;
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto list = (*s)->ListDefects(ctx, {o->open, o->criticality, o->status, o->search, o->limit});
+        if (!list.ok()) return usageIfInput(list.error());
+        return app.emit(*list, [&](base::Writer& w, output::Format f) { return render::Defects(w, f, *list); });
+      },
   };
 }
 
@@ -39,7 +50,15 @@ Command defectShow() {
       .name = "defect show",
       .args = "<short ID|ID>",
       .summary = "show one defect with description, links and comments",
-      .run = notAvailable("defect show"),
+      .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = oneArg("defect show", "<short ID|ID>", args);
+        if (!ref.ok()) return ref.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->ShowDefect(ctx, *ref);
+        if (!detail.ok()) return detail.error();
+        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::Defect(w, *detail); });
+      },
   };
 }
 

@@ -1,7 +1,11 @@
 #include <memory>
 
+#include "cli/app.h"
 #include "cli/args.h"
+#include "cli/classify.h"
 #include "cli/groups.h"
+#include "cli/ops/session.h"
+#include "cli/render/documents.h"
 
 namespace cli {
 namespace {
@@ -33,6 +37,11 @@ struct confirmOptions {
   bool yes = false;
 };
 
+// A document as written commands and `doc show` print it.
+base::Error emitDocument(App& app, const ops::DocumentDetail& d) {
+  return app.emit(d, [&](base::Writer& w, output::Format) { return render::Document(w, d); });
+}
+
 Command docList() {
   auto o = std::make_shared<docListOptions>();
   return Command{
@@ -44,7 +53,14 @@ Command docList() {
             fs.String("format", &o->format, "markdown, text, json, yaml, xml, proto, sql or graphql");
             fs.String("search", &o->search, "text in title or identifier");
           },
-      .run = notAvailable("doc list"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs("doc list", args)) return e;
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto list = (*s)->ListDocuments(ctx, o->state, o->format, o->search);
+        if (!list.ok()) return usageIfInput(list.error());
+        return app.emit(*list, [&](base::Writer& w, output::Format f) { return render::Documents(w, f, *list); });
+      },
   };
 }
 
@@ -53,7 +69,15 @@ Command docShow() {
       .name = "doc show",
       .args = "<DOC-3|ID>",
       .summary = "show a document with its content, links and comments",
-      .run = notAvailable("doc show"),
+      .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = oneArg("doc show", "<identifier|ID>", args);
+        if (!ref.ok()) return ref.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->ShowDocument(ctx, *ref);
+        if (!detail.ok()) return detail.error();
+        return emitDocument(app, *detail);
+      },
   };
 }
 
@@ -122,7 +146,15 @@ Command docRevisions() {
       .name = "doc revisions",
       .args = "<DOC-3|ID>",
       .summary = "list a document's revisions",
-      .run = notAvailable("doc revisions"),
+      .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = oneArg("doc revisions", "<identifier|ID>", args);
+        if (!ref.ok()) return ref.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto list = (*s)->DocumentRevisions(ctx, *ref);
+        if (!list.ok()) return list.error();
+        return app.emit(*list, [&](base::Writer& w, output::Format f) { return render::Revisions(w, f, *list); });
+      },
   };
 }
 
@@ -137,7 +169,15 @@ Command docDiff() {
             fs.Int("from", &o->from, "older revision");
             fs.Int("to", &o->to, "newer revision");
           },
-      .run = notAvailable("doc diff"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = oneArg("doc diff", "<identifier|ID> [--from N] [--to N]", args);
+        if (!ref.ok()) return ref.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto diff = (*s)->DocumentDiff(ctx, *ref, o->from, o->to);
+        if (!diff.ok()) return diff.error();
+        return app.emit(*diff, [&](base::Writer& w, output::Format) { return render::Diff(w, *diff); });
+      },
   };
 }
 

@@ -1,7 +1,11 @@
 #include <memory>
 
+#include "cli/app.h"
 #include "cli/args.h"
+#include "cli/classify.h"
 #include "cli/groups.h"
+#include "cli/ops/session.h"
+#include "cli/render/requirements.h"
 
 namespace cli {
 namespace {
@@ -35,16 +39,40 @@ Command requirementList(const std::string& group, const std::string& summary, co
             fs.Bool("coarse", &o->coarse, "only items that need refinement");
             fs.Int("limit", &o->limit, "show at most N items");
           },
-      .run = notAvailable(group + " list"),
+      .run = [o, group, fixedKind](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs(group + " list", args)) return e;
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        const ops::RequirementQuery q{.Kind = fixedKind.empty() ? o->kind : fixedKind,
+                                      .Status = o->status,
+                                      .Category = o->category,
+                                      .Sprint = o->sprint,
+                                      .Search = o->search,
+                                      .Open = o->open,
+                                      .Active = o->active,
+                                      .Coarse = o->coarse,
+                                      .Limit = o->limit};
+        auto list = (*s)->ListRequirements(ctx, q);
+        if (!list.ok()) return usageIfInput(list.error());
+        return app.emit(*list, [&](base::Writer& w, output::Format f) { return render::Requirements(w, f, *list); });
+      },
   };
 }
 
-Command requirementShow(const std::string& group) {
+Command requirementShow(const std::string& group, const std::string& fixedKind) {
   return Command{
       .name = group + " show",
       .args = "<FR-12|ID>",
       .summary = "show one item with description, definition of done, tests, defects and comments",
-      .run = notAvailable(group + " show"),
+      .run = [group, fixedKind](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = oneArg(group + " show", "<identifier|ID>", args);
+        if (!ref.ok()) return ref.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->ShowRequirement(ctx, *ref, fixedKind);
+        if (!detail.ok()) return detail.error();
+        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::Requirement(w, *detail); });
+      },
   };
 }
 
@@ -82,7 +110,7 @@ Command requirementGroup(const std::string& name, const std::string& summary, co
   return Command{
       .name = name,
       .summary = summary,
-      .subs = {requirementList(name, summary, kind), requirementShow(name), requirementStatus(name),
+      .subs = {requirementList(name, summary, kind), requirementShow(name, kind), requirementStatus(name),
                requirementCreate(name, kind)},
   };
 }

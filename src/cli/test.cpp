@@ -1,7 +1,12 @@
 #include <memory>
 
+#include "cli/app.h"
 #include "cli/args.h"
+#include "cli/classify.h"
+#include "cli/errors.h"
 #include "cli/groups.h"
+#include "cli/ops/session.h"
+#include "cli/render/quality.h"
 
 namespace cli {
 namespace {
@@ -36,7 +41,16 @@ Command testList() {
             fs.String("search", &o->search, "text in title or test identifier");
             fs.Int("limit", &o->limit, "show at most N items");
           },
-      .run = notAvailable("test list"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs("test list", args)) return e;
+        if (o->automatic && o->manual) return usageError("--automatic and --manual are mutually exclusive");
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        const std::string mode = o->automatic ? "automatic" : o->manual ? "manual" : "";
+        auto list = (*s)->ListTestCases(ctx, {mode, o->component, o->capability, o->search, o->limit});
+        if (!list.ok()) return usageIfInput(list.error());
+        return app.emit(*list, [&](base::Writer& w, output::Format f) { return render::TestCases(w, f, *list); });
+      },
   };
 }
 
@@ -45,7 +59,15 @@ Command testShow() {
       .name = "test show",
       .args = "<test identifier|short ID|ID>",
       .summary = "show one test case with covered requirements, results and defects",
-      .run = notAvailable("test show"),
+      .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = oneArg("test show", "<test identifier|short ID|ID>", args);
+        if (!ref.ok()) return ref.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->ShowTestCase(ctx, *ref);
+        if (!detail.ok()) return detail.error();
+        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::TestCase(w, *detail); });
+      },
   };
 }
 

@@ -24,6 +24,8 @@
 #include "base/result.h"
 #include "client/errors.h"
 #include "client/http.h"
+#include "client/item_records.h"
+#include "client/write_records.h"
 #include "client/retry.h"
 #include "client/url.h"
 #include "json/record.h"
@@ -75,6 +77,200 @@ class Client {
   // The absolute URL of an API path ("products", "/api/v1/products?x=1").
   base::Result<std::string> resolve(std::string_view path) const;
 
+  // ---- The service's operations (one method per endpoint) ----
+
+  // Identity and products.
+  base::Result<ServerVersion> Version(const base::Context& ctx) const;
+  base::Result<client::User> Me(const base::Context& ctx) const;
+  base::Result<std::vector<client::Product>> Products(const base::Context& ctx) const;
+  base::Result<client::Product> Product(const base::Context& ctx, std::string_view product) const;
+
+  // Lookup lists of a product.
+  base::Result<std::vector<Status>> Statuses(const base::Context& ctx, std::string_view product,
+                                             std::string_view entityType) const;
+  base::Result<std::vector<Category>> Categories(const base::Context& ctx, std::string_view product,
+                                                 std::string_view entityType) const;
+  base::Result<std::vector<Member>> Members(const base::Context& ctx, std::string_view product) const;
+  base::Result<std::vector<Sprint>> Sprints(const base::Context& ctx, std::string_view product) const;
+  base::Result<std::vector<Milestone>> Milestones(const base::Context& ctx, std::string_view product) const;
+  base::Result<std::vector<PyramidLevel>> PyramidLevels(const base::Context& ctx, std::string_view product) const;
+  base::Result<std::vector<RuntimeEnvironment>> RuntimeEnvironments(const base::Context& ctx,
+                                                                    std::string_view product) const;
+  base::Result<std::vector<Component>> Components(const base::Context& ctx, std::string_view product) const;
+  base::Result<std::vector<Capability>> Capabilities(const base::Context& ctx, std::string_view product) const;
+  base::Result<std::vector<Campaign>> Campaigns(const base::Context& ctx, std::string_view product) const;
+
+  // Requirements and tasks.
+  base::Result<std::vector<client::Requirement>> Requirements(const base::Context& ctx, std::string_view product,
+                                                              std::string_view kind, std::string_view categoryID,
+                                                              std::string_view statusID,
+                                                              std::string_view sprintID) const;
+  base::Result<client::Requirement> Requirement(const base::Context& ctx, std::string_view product,
+                                                std::string_view id) const;
+  base::Result<std::vector<client::Requirement>> RequirementChildren(const base::Context& ctx,
+                                                                     std::string_view product,
+                                                                     std::string_view id) const;
+  base::Result<std::vector<Assignment>> RequirementAssignees(const base::Context& ctx, std::string_view product,
+                                                             std::string_view id) const;
+  base::Result<std::vector<CapabilityLink>> RequirementCapabilityLinks(const base::Context& ctx,
+                                                                       std::string_view product,
+                                                                       std::string_view id) const;
+  base::Result<std::vector<client::TestCase>> RequirementTestCases(const base::Context& ctx, std::string_view product,
+                                                                   std::string_view id) const;
+  base::Result<std::vector<client::Defect>> RequirementDefects(const base::Context& ctx, std::string_view product,
+                                                               std::string_view id) const;
+  base::Result<client::Requirement> CreateRequirement(const base::Context& ctx, std::string_view product,
+                                                      const RequirementCreate& body) const;
+  base::Result<client::Requirement> UpdateRequirement(const base::Context& ctx, std::string_view product,
+                                                      std::string_view id, const RequirementPatch& patch) const;
+
+  // Constraints.
+  base::Result<std::vector<client::Constraint>> Constraints(const base::Context& ctx, std::string_view product) const;
+  base::Result<client::Constraint> Constraint(const base::Context& ctx, std::string_view product,
+                                              std::string_view id) const;
+  base::Result<std::vector<CapabilityLink>> ConstraintCapabilityLinks(const base::Context& ctx,
+                                                                      std::string_view product,
+                                                                      std::string_view id) const;
+  base::Result<client::Constraint> CreateConstraint(const base::Context& ctx, std::string_view product,
+                                                    const ConstraintCreate& body) const;
+  base::Result<client::Constraint> UpdateConstraint(const base::Context& ctx, std::string_view product,
+                                                    std::string_view id, const ConstraintPatch& patch) const;
+  base::Error LinkConstraintCapability(const base::Context& ctx, std::string_view product, std::string_view id,
+                                       std::string_view capabilityID) const;
+  base::Error UnlinkConstraintCapability(const base::Context& ctx, std::string_view product, std::string_view id,
+                                         std::string_view capabilityID) const;
+
+  // Defects.
+  base::Result<std::vector<client::Defect>> Defects(const base::Context& ctx, std::string_view product) const;
+  base::Result<client::Defect> Defect(const base::Context& ctx, std::string_view product, std::string_view id) const;
+  base::Result<std::vector<DefectLink>> DefectLinks(const base::Context& ctx, std::string_view product,
+                                                    std::string_view id) const;
+  base::Result<std::vector<Assignment>> DefectAssignees(const base::Context& ctx, std::string_view product,
+                                                        std::string_view id) const;
+  base::Result<client::Defect> CreateDefect(const base::Context& ctx, std::string_view product,
+                                            const DefectCreate& body) const;
+  base::Result<client::Defect> UpdateDefect(const base::Context& ctx, std::string_view product, std::string_view id,
+                                            const DefectPatch& patch) const;
+  base::Error AddDefectLink(const base::Context& ctx, std::string_view product, std::string_view id,
+                            std::string_view targetType, std::string_view targetID) const;
+
+  // Structure.
+  base::Result<Component> CreateComponent(const base::Context& ctx, std::string_view product,
+                                          const ComponentWrite& body) const;
+  base::Result<Component> UpdateComponent(const base::Context& ctx, std::string_view product, std::string_view id,
+                                          const ComponentWrite& body) const;
+  base::Error DeleteComponent(const base::Context& ctx, std::string_view product, std::string_view id) const;
+  base::Result<Capability> CreateCapability(const base::Context& ctx, std::string_view product,
+                                            const CapabilityWrite& body) const;
+  base::Result<Capability> UpdateCapability(const base::Context& ctx, std::string_view product, std::string_view id,
+                                            const CapabilityWrite& body) const;
+  base::Error DeleteCapability(const base::Context& ctx, std::string_view product, std::string_view id) const;
+  base::Result<std::vector<RequirementLink>> CapabilityRequirementLinks(const base::Context& ctx,
+                                                                        std::string_view product,
+                                                                        std::string_view id) const;
+  base::Result<std::vector<client::TestCase>> CapabilityTestCases(const base::Context& ctx, std::string_view product,
+                                                                  std::string_view id) const;
+  base::Result<std::vector<client::Defect>> CapabilityDefects(const base::Context& ctx, std::string_view product,
+                                                              std::string_view id) const;
+  base::Error LinkCapabilityRequirement(const base::Context& ctx, std::string_view product, std::string_view id,
+                                        std::string_view requirementID) const;
+  base::Error UnlinkCapabilityRequirement(const base::Context& ctx, std::string_view product, std::string_view id,
+                                          std::string_view requirementID) const;
+
+  // Documents. A link kind of "test_case" or "constraint" selects those
+  // links; any other kind the requirement links.
+  base::Result<std::vector<client::Document>> Documents(const base::Context& ctx, std::string_view product,
+                                                        std::string_view state, std::string_view format,
+                                                        std::string_view search, bool withBody) const;
+  base::Result<client::Document> Document(const base::Context& ctx, std::string_view product,
+                                          std::string_view id) const;
+  base::Result<std::vector<client::DocumentRevision>> DocumentRevisions(const base::Context& ctx,
+                                                                        std::string_view product,
+                                                                        std::string_view id) const;
+  base::Result<client::DocumentRevision> DocumentRevision(const base::Context& ctx, std::string_view product,
+                                                          std::string_view id, int64_t revision) const;
+  base::Result<client::DocumentDiff> DocumentDiff(const base::Context& ctx, std::string_view product,
+                                                  std::string_view id, int64_t from, int64_t to) const;
+  base::Result<std::vector<LinkedItem>> DocumentLinks(const base::Context& ctx, std::string_view product,
+                                                      std::string_view id, std::string_view kind) const;
+  base::Result<client::Document> CreateDocument(const base::Context& ctx, std::string_view product,
+                                                const DocumentCreate& body) const;
+  base::Result<client::Document> UpdateDocument(const base::Context& ctx, std::string_view product,
+                                                std::string_view id, const DocumentPatch& patch) const;
+  base::Error DeleteDocument(const base::Context& ctx, std::string_view product, std::string_view id) const;
+  base::Result<client::Document> RestoreDocument(const base::Context& ctx, std::string_view product,
+                                                 std::string_view id, int64_t revision) const;
+  base::Error LinkDocument(const base::Context& ctx, std::string_view product, std::string_view id,
+                           std::string_view kind, std::string_view targetID) const;
+  base::Error UnlinkDocument(const base::Context& ctx, std::string_view product, std::string_view id,
+                             std::string_view kind, std::string_view targetID) const;
+
+  // Comments.
+  base::Result<std::vector<client::Comment>> Comments(const base::Context& ctx, std::string_view product,
+                                                      std::string_view ownerType, std::string_view ownerID) const;
+  base::Result<client::Comment> CreateComment(const base::Context& ctx, std::string_view product,
+                                              std::string_view ownerType, std::string_view ownerID,
+                                              std::string_view body) const;
+
+  // Test cases, campaigns and runs.
+  base::Result<std::vector<client::TestCase>> TestCases(const base::Context& ctx, std::string_view product,
+                                                        std::string_view testIdentifier) const;
+  base::Result<client::TestCase> TestCase(const base::Context& ctx, std::string_view product,
+                                          std::string_view id) const;
+  base::Result<std::vector<TestCaseRequirement>> TestCaseRequirements(const base::Context& ctx,
+                                                                      std::string_view product,
+                                                                      std::string_view id) const;
+  base::Result<std::vector<std::string>> TestCaseEnvironments(const base::Context& ctx, std::string_view product,
+                                                              std::string_view id) const;
+  base::Result<std::vector<CampaignResult>> TestCaseResults(const base::Context& ctx, std::string_view product,
+                                                            std::string_view id) const;
+  base::Result<std::vector<client::Defect>> TestCaseDefects(const base::Context& ctx, std::string_view product,
+                                                            std::string_view id) const;
+  base::Result<client::TestCase> CreateTestCase(const base::Context& ctx, std::string_view product,
+                                                const TestCaseCreate& body) const;
+  base::Result<client::TestCase> UpdateTestCase(const base::Context& ctx, std::string_view product,
+                                                std::string_view id, const TestCasePatch& patch) const;
+  base::Error LinkTestCaseRequirement(const base::Context& ctx, std::string_view product, std::string_view id,
+                                      std::string_view requirementID) const;
+  base::Error UnlinkTestCaseRequirement(const base::Context& ctx, std::string_view product, std::string_view id,
+                                        std::string_view requirementID) const;
+  base::Result<client::CampaignProgress> CampaignProgress(const base::Context& ctx, std::string_view product,
+                                                          std::string_view id) const;
+  base::Result<std::vector<CampaignResult>> CampaignResults(const base::Context& ctx, std::string_view product,
+                                                            std::string_view id) const;
+  base::Result<TestRunReport> IngestTestRun(const base::Context& ctx, std::string_view product,
+                                            const TestRun& run) const;
+
+  // The specification as one Markdown document, exactly as the service
+  // composed it (not enveloped).
+  base::Result<std::string> Specification(const base::Context& ctx, std::string_view product, bool tasks,
+                                          bool drafts) const;
+
+ private:
+  // GET decoding a list (no content: an empty list), GET decoding one
+  // record (no content: an empty record), and a body sent with a method
+  // decoding one record.
+  template <class T>
+  base::Result<std::vector<T>> getList(const base::Context& ctx, const std::string& path) const {
+    std::vector<T> out;
+    if (base::Error e = Do(ctx, "GET", path, nullptr, &out)) return e;
+    return out;
+  }
+  template <class T>
+  base::Result<T> getOne(const base::Context& ctx, const std::string& path) const {
+    T out{};
+    if (base::Error e = Do(ctx, "GET", path, nullptr, &out)) return e;
+    return out;
+  }
+  template <class T, class In>
+  base::Result<T> send(const base::Context& ctx, std::string_view method, const std::string& path,
+                       const In& body) const {
+    T out{};
+    if (base::Error e = Do(ctx, method, path, body, &out)) return e;
+    return out;
+  }
+
+ public:
  private:
   Client() = default;
   friend base::Result<Client> New(std::string_view server, const std::vector<std::function<void(Config&)>>& options);

@@ -1,0 +1,172 @@
+#include "base/text.h"
+#include "cli/ops/errors.h"
+#include "cli/ops/session.h"
+#include "client/errors.h"
+
+namespace ops {
+namespace {
+
+bool reachedLimit(size_t count, int64_t limit) { return limit > 0 && count >= static_cast<size_t>(limit); }
+
+}  // namespace
+
+base::Result<std::vector<RequirementSummary>> Session::ListRequirements(Ctx ctx, const RequirementQuery& q) {
+  if (!q.Kind.empty() && q.Kind != "requirement" && q.Kind != "task") {
+    return base::New("unknown kind " + base::Quote(q.Kind) + " (want requirement or task)");
+  }
+  std::string categoryID, statusID, sprintID;
+  if (!q.Category.empty()) {
+    auto id = this->categoryID(ctx, q.Category, {"requirement", "task"});
+    if (!id.ok()) return id.error();
+    categoryID = *id;
+  }
+  if (!q.Status.empty()) {
+    auto id = this->statusID(ctx, "requirement", q.Status);
+    if (!id.ok()) return id.error();
+    statusID = *id;
+  }
+  if (!q.Sprint.empty()) {
+    auto id = this->sprintID(ctx, q.Sprint);
+    if (!id.ok()) return id.error();
+    sprintID = *id;
+  }
+  auto list = C.Requirements(ctx, ProductID, q.Kind, categoryID, statusID, sprintID);
+  if (!list.ok()) return list.error();
+
+  std::vector<RequirementSummary> out;
+  for (const auto& r : *list) {
+    auto s = requirementSummary(ctx, r);
+    if (!s.ok()) return s.error();
+    if ((q.Open && s->StatusClosed) || (q.Active && !s->Active) || (q.Coarse && !s->Coarse)) continue;
+    if (!q.Search.empty() && !base::ContainsFold(s->Title, q.Search) && !base::ContainsFold(s->Identifier, q.Search)) {
+      continue;
+    }
+    out.push_back(std::move(*s));
+    if (reachedLimit(out.size(), q.Limit)) break;
+  }
+  return out;
+}
+
+base::Result<RequirementDetail> Session::ShowRequirement(Ctx ctx, std::string_view ref, std::string_view kind) {
+  auto r = C.Requirement(ctx, ProductID, ref);
+  if (!r.ok()) {
+    if (client::IsNotFound(r.error())) return notFound(kind.empty() ? "requirement or task" : std::string(kind), std::string(ref));
+    return r.error();
+  }
+  if (!kind.empty() && r->Kind != kind) return notFound(std::string(kind), std::string(ref));
+  auto summary = requirementSummary(ctx, *r);
+  if (!summary.ok()) return summary.error();
+
+  RequirementDetail d;
+  static_cast<RequirementSummary&>(d) = std::move(*summary);
+  d.Documents = documentRefs(r->Documents);
+  d.Description = r->Description;
+  d.DefinitionOfDone = r->DefinitionOfDone;
+  if (!r->MilestoneID.empty()) {
+    auto names = milestoneNames(ctx);
+    if (!names.ok()) return names.error();
+    if (auto it = names->find(r->MilestoneID); it != names->end()) d.Milestone = it->second;
+  }
+  if (!r->ParentID.empty()) {
+    auto parent = C.Requirement(ctx, ProductID, r->ParentID);
+    if (parent.ok()) {
+      d.Parent = Ref{parent->ID, parent->Identifier, parent->Title};
+    } else if (!client::IsNotFound(parent.error())) {
+      return parent.error();
+    }
+  }
+  auto children = C.RequirementChildren(ctx, ProductID, r->ID);
+  if (!children.ok()) return children.error();
+  for (const auto& child : *children) {
+    auto s = requirementSummary(ctx, child);
+    if (!s.ok()) return s.error();
+    d.Children.push_back(std::move(*s));
+  }
+  auto people = assignees(ctx, [&] { return C.RequirementAssignees(ctx, ProductID, r->ID); });
+  if (!people.ok()) return people.error();
+  d.Assignees = std::move(*people);
+  if (r->Kind != "task") {
+    auto links = C.RequirementCapabilityLinks(ctx, ProductID, r->ID);
+    if (!links.ok()) return links.error();
+    auto names = capabilityNames(ctx);
+    if (!names.ok()) return names.error();
+    for (const auto& link : *links) {
+      const auto it = names->find(link.CapabilityID);
+      d.Capabilities.push_back({link.CapabilityID, "", it == names->end() ? "" : it->second});
+    }
+    auto tests = C.RequirementTestCases(ctx, ProductID, r->ID);
+    if (!tests.ok()) return tests.error();
+    auto testSummaries = testCaseSummaries(ctx, *tests);
+    if (!testSummaries.ok()) return testSummaries.error();
+    d.TestCases = std::move(*testSummaries);
+  }
+  auto defects = C.RequirementDefects(ctx, ProductID, r->ID);
+  if (!defects.ok()) return defects.error();
+  auto defectList = defectSummaries(ctx, *defects);
+  if (!defectList.ok()) return defectList.error();
+  d.Defects = std::move(*defectList);
+  auto notes = comments(ctx, r->Kind == "task" ? "task" : "requirement", r->ID);
+  if (!notes.ok()) return notes.error();
+  d.Comments = std::move(*notes);
+  return d;
+}
+
+base::Result<std::vector<ConstraintSummary>> Session::ListConstraints(Ctx ctx, const ConstraintQuery& q) {
+  auto list = C.Constraints(ctx, ProductID);
+  if (!list.ok()) return list.error();
+  std::string categoryID;
+  if (!q.Category.empty()) {
+    auto id = this->categoryID(ctx, q.Category, {"constraint"});
+    if (!id.ok()) return id.error();
+    categoryID = *id;
+  }
+  if (!q.Compliance.empty() && q.Compliance != "not_assessed" && q.Compliance != "met" && q.Compliance != "violated") {
+    return base::New("unknown compliance state " + base::Quote(q.Compliance) + " (want not_assessed, met or violated)");
+  }
+  std::vector<ConstraintSummary> out;
+  for (const auto& c : *list) {
+    if (!categoryID.empty() && c.CategoryID != categoryID) continue;
+    if (!q.Compliance.empty() && c.ComplianceState != q.Compliance) continue;
+    if (!q.Search.empty() && !base::ContainsFold(c.Title, q.Search) && !base::ContainsFold(c.Identifier, q.Search)) {
+      continue;
+    }
+    auto s = constraintSummary(ctx, c);
+    if (!s.ok()) return s.error();
+    out.push_back(std::move(*s));
+    if (reachedLimit(out.size(), q.Limit)) break;
+  }
+  return out;
+}
+
+base::Result<ConstraintDetail> Session::ShowConstraint(Ctx ctx, std::string_view ref) {
+  auto c = C.Constraint(ctx, ProductID, ref);
+  if (!c.ok()) {
+    if (client::IsNotFound(c.error())) return notFound("constraint", std::string(ref));
+    return c.error();
+  }
+  auto summary = constraintSummary(ctx, *c);
+  if (!summary.ok()) return summary.error();
+  ConstraintDetail d;
+  static_cast<ConstraintSummary&>(d) = std::move(*summary);
+  d.Documents = documentRefs(c->Documents);
+  d.Description = c->Description;
+  if (!c->MilestoneID.empty()) {
+    auto names = milestoneNames(ctx);
+    if (!names.ok()) return names.error();
+    if (auto it = names->find(c->MilestoneID); it != names->end()) d.Milestone = it->second;
+  }
+  auto links = C.ConstraintCapabilityLinks(ctx, ProductID, c->ID);
+  if (!links.ok()) return links.error();
+  auto names = capabilityNames(ctx);
+  if (!names.ok()) return names.error();
+  for (const auto& link : *links) {
+    const auto it = names->find(link.CapabilityID);
+    d.Capabilities.push_back({link.CapabilityID, "", it == names->end() ? "" : it->second});
+  }
+  auto notes = comments(ctx, "constraint", c->ID);
+  if (!notes.ok()) return notes.error();
+  d.Comments = std::move(*notes);
+  return d;
+}
+
+}  // namespace ops

@@ -1,0 +1,141 @@
+// Session: the working context for one product on one server. It holds
+// the client and the product, caches the product's lookup lists for its
+// own lifetime (so one command never fetches a list twice), resolves the
+// references people and agents type, and carries every product operation.
+//
+// A session may be used from several threads: its lock guards only the
+// cache and the product record and is never held during a request.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/context.h"
+#include "base/result.h"
+#include "cli/ops/document_views.h"
+#include "cli/ops/quality_views.h"
+#include "cli/ops/refs.h"
+#include "cli/ops/requirement_views.h"
+#include "cli/ops/summaries.h"
+#include "client/client.h"
+
+namespace ops {
+
+template <class T>
+using Shared = std::shared_ptr<const T>;
+using NameMap = std::map<std::string, std::string>;
+using Ctx = const base::Context&;
+
+// A user as readers see them: the member's username, or "user:" and the
+// start of the ID for someone who is no longer a member.
+std::string person(const NameMap& usernames, const std::string& userID);
+
+// Documents linked from an item, as references.
+std::vector<Ref> documentRefs(const std::vector<client::DocumentRef>& documents);
+
+class Session {
+ public:
+  Session(client::Client c, std::string productID) : C(std::move(c)), ProductID(std::move(productID)) {}
+
+  const client::Client C;
+  const std::string ProductID;
+
+  // The product record, fetched once.
+  base::Result<client::Product> Product(Ctx ctx);
+
+  // Cached lookup lists.
+  base::Result<Shared<std::map<std::string, client::Status>>> statuses(Ctx ctx);
+  // The statuses of one entity type in workflow order.
+  base::Result<Shared<std::vector<client::Status>>> workflow(Ctx ctx, const std::string& entityType);
+  base::Result<Shared<std::map<std::string, client::Category>>> categories(Ctx ctx);
+  base::Result<Shared<NameMap>> usernames(Ctx ctx);  // user ID to username
+  base::Result<Shared<std::vector<client::Component>>> components(Ctx ctx);
+  base::Result<Shared<std::vector<client::Capability>>> capabilities(Ctx ctx);
+  base::Result<Shared<std::vector<client::RuntimeEnvironment>>> environments(Ctx ctx);
+  base::Result<Shared<std::vector<client::PyramidLevel>>> pyramidLevels(Ctx ctx);
+  base::Result<Shared<std::vector<client::Sprint>>> sprints(Ctx ctx);
+  base::Result<Shared<std::vector<client::Milestone>>> milestones(Ctx ctx);
+  base::Result<Shared<std::vector<client::Campaign>>> campaigns(Ctx ctx);
+
+  // Maps from ID to name, built from the cached lists on each call.
+  base::Result<NameMap> componentNames(Ctx ctx);
+  base::Result<NameMap> capabilityNames(Ctx ctx);
+  base::Result<NameMap> environmentNames(Ctx ctx);
+  base::Result<NameMap> pyramidNames(Ctx ctx);
+  base::Result<NameMap> sprintNames(Ctx ctx);
+  base::Result<NameMap> milestoneNames(Ctx ctx);
+
+  // Drops cache entries so later reads see a change.
+  void forget(std::initializer_list<std::string_view> keys);
+
+  // The cached value of key, or the loader's result, stored on success.
+  template <class T>
+  base::Result<Shared<T>> cached(const std::string& key, const std::function<base::Result<T>()>& loader) {
+    {
+      std::lock_guard lock(mu_);
+      if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<const T>(it->second);
+    }
+    base::Result<T> loaded = loader();
+    if (!loaded.ok()) return loaded.error();
+    auto value = std::make_shared<const T>(std::move(*loaded));
+    std::lock_guard lock(mu_);
+    cache_[key] = value;
+    return Shared<T>(value);
+  }
+
+  // References.
+  base::Result<client::Component> findComponent(Ctx ctx, std::string_view ref);
+  base::Result<client::Capability> findCapability(Ctx ctx, std::string_view ref);
+  base::Result<client::Defect> findDefect(Ctx ctx, std::string_view ref);
+  base::Result<client::TestCase> findTestCase(Ctx ctx, std::string_view ref);
+  // A requirement or task by identifier or ID; kind "" accepts both.
+  base::Result<client::Requirement> requirement(Ctx ctx, std::string_view ref, std::string_view kind);
+  base::Result<std::string> statusID(Ctx ctx, const std::string& entityType, std::string_view name);
+  base::Result<std::string> categoryID(Ctx ctx, std::string_view ref, std::initializer_list<std::string_view> types);
+  base::Result<std::string> sprintID(Ctx ctx, std::string_view ref);
+
+  // Summaries.
+  base::Result<RequirementSummary> requirementSummary(Ctx ctx, const client::Requirement& r);
+  base::Result<ConstraintSummary> constraintSummary(Ctx ctx, const client::Constraint& c);
+  base::Result<std::vector<DefectSummary>> defectSummaries(Ctx ctx, const std::vector<client::Defect>& list);
+  base::Result<std::vector<TestCaseSummary>> testCaseSummaries(Ctx ctx, const std::vector<client::TestCase>& list);
+  base::Result<std::vector<CommentView>> comments(Ctx ctx, std::string_view ownerType, std::string_view ownerID);
+  base::Result<std::vector<std::string>> assignees(
+      Ctx ctx, const std::function<base::Result<std::vector<client::Assignment>>()>& loader);
+
+  // Requirements and constraints.
+  base::Result<std::vector<RequirementSummary>> ListRequirements(Ctx ctx, const RequirementQuery& q);
+  // kind "task" refuses an item that is not a task, as not found.
+  base::Result<RequirementDetail> ShowRequirement(Ctx ctx, std::string_view ref, std::string_view kind = "");
+  base::Result<std::vector<ConstraintSummary>> ListConstraints(Ctx ctx, const ConstraintQuery& q);
+  base::Result<ConstraintDetail> ShowConstraint(Ctx ctx, std::string_view ref);
+
+  // Defects and test cases.
+  base::Result<std::vector<DefectSummary>> ListDefects(Ctx ctx, const DefectQuery& q);
+  base::Result<DefectDetail> ShowDefect(Ctx ctx, std::string_view ref);
+  base::Result<std::string> linkLabel(Ctx ctx, const std::string& targetType, const std::string& targetID);
+  NameMap defectIdentifiers(Ctx ctx);
+  base::Result<std::vector<TestCaseSummary>> ListTestCases(Ctx ctx, const TestCaseQuery& q);
+  base::Result<TestCaseDetail> ShowTestCase(Ctx ctx, std::string_view ref);
+
+  // Documents.
+  base::Result<std::vector<DocumentSummary>> ListDocuments(Ctx ctx, std::string_view state, std::string_view format,
+                                                           std::string_view search);
+  base::Result<client::Document> document(Ctx ctx, std::string_view ref);
+  base::Result<DocumentDetail> ShowDocument(Ctx ctx, std::string_view ref);
+  base::Result<std::vector<RevisionView>> DocumentRevisions(Ctx ctx, std::string_view ref);
+  base::Result<DocumentDiffView> DocumentDiff(Ctx ctx, std::string_view ref, int64_t from, int64_t to);
+
+ private:
+  std::mutex mu_;
+  std::optional<client::Product> product_;
+  std::map<std::string, std::shared_ptr<const void>> cache_;
+};
+
+}  // namespace ops

@@ -1,0 +1,135 @@
+#include "cli/ops/session.h"
+
+namespace ops {
+namespace {
+
+std::string nameOf(const NameMap& names, const std::string& id) {
+  if (id.empty()) return "";
+  const auto it = names.find(id);
+  return it == names.end() ? "" : it->second;
+}
+
+}  // namespace
+
+std::string person(const NameMap& usernames, const std::string& userID) {
+  const auto it = usernames.find(userID);
+  return it != usernames.end() ? it->second : "user:" + shortID(userID);
+}
+
+std::vector<Ref> documentRefs(const std::vector<client::DocumentRef>& documents) {
+  std::vector<Ref> refs;
+  for (const auto& d : documents) refs.push_back({d.ID, d.Identifier, d.Title});
+  return refs;
+}
+
+base::Result<RequirementSummary> Session::requirementSummary(Ctx ctx, const client::Requirement& r) {
+  auto statusMap = statuses(ctx);
+  if (!statusMap.ok()) return statusMap.error();
+  auto categoryMap = categories(ctx);
+  if (!categoryMap.ok()) return categoryMap.error();
+
+  RequirementSummary s;
+  s.ID = r.ID;
+  s.Identifier = r.Identifier;
+  s.Kind = r.Kind;
+  s.Title = r.Title;
+  s.Priority = r.Priority;
+  s.Estimation = r.Estimation;
+  s.Active = r.IsActive;
+  s.Coarse = r.IsCoarse;
+  if (auto it = (*categoryMap)->find(r.CategoryID); it != (*categoryMap)->end()) s.Category = it->second.Name;
+  if (auto it = (*statusMap)->find(r.StatusID); it != (*statusMap)->end()) {
+    s.Status = it->second.Name;
+    s.StatusClosed = it->second.IsClosed;
+  }
+  if (!r.SprintID.empty()) {
+    auto names = sprintNames(ctx);
+    if (!names.ok()) return names.error();
+    s.Sprint = nameOf(*names, r.SprintID);
+  }
+  return s;
+}
+
+base::Result<ConstraintSummary> Session::constraintSummary(Ctx ctx, const client::Constraint& c) {
+  auto categoryMap = categories(ctx);
+  if (!categoryMap.ok()) return categoryMap.error();
+  ConstraintSummary s{c.ID, c.Identifier, c.Title, "", c.ComplianceState, c.Priority};
+  if (auto it = (*categoryMap)->find(c.CategoryID); it != (*categoryMap)->end()) s.Category = it->second.Name;
+  return s;
+}
+
+base::Result<std::vector<DefectSummary>> Session::defectSummaries(Ctx ctx, const std::vector<client::Defect>& list) {
+  auto statusMap = statuses(ctx);
+  if (!statusMap.ok()) return statusMap.error();
+  std::optional<NameMap> environmentNamesOnce;
+  std::vector<DefectSummary> out;
+  out.reserve(list.size());
+  for (const auto& d : list) {
+    DefectSummary s;
+    s.ID = d.ID;
+    s.Identifier = d.Identifier;
+    s.Title = d.Title;
+    s.Criticality = d.Criticality;
+    s.Priority = d.Priority;
+    s.Active = d.IsActive;
+    if (auto it = (*statusMap)->find(d.StatusID); it != (*statusMap)->end()) {
+      s.Status = it->second.Name;
+      s.StatusClosed = it->second.IsClosed;
+    }
+    if (!d.EnvironmentID.empty()) {
+      if (!environmentNamesOnce) {
+        auto names = environmentNames(ctx);
+        if (!names.ok()) return names.error();
+        environmentNamesOnce = std::move(*names);
+      }
+      s.Environment = nameOf(*environmentNamesOnce, d.EnvironmentID);
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+base::Result<std::vector<TestCaseSummary>> Session::testCaseSummaries(Ctx ctx,
+                                                                      const std::vector<client::TestCase>& list) {
+  std::vector<TestCaseSummary> out;
+  if (list.empty()) return out;
+  auto componentMap = componentNames(ctx);
+  if (!componentMap.ok()) return componentMap.error();
+  auto capabilityMap = capabilityNames(ctx);
+  if (!capabilityMap.ok()) return capabilityMap.error();
+  auto pyramidMap = pyramidNames(ctx);
+  if (!pyramidMap.ok()) return pyramidMap.error();
+  out.reserve(list.size());
+  for (const auto& t : list) {
+    out.push_back({t.ID, shortID(t.ID), t.Title, t.ExecutionMode, t.TestIdentifier,
+                   nameOf(*componentMap, t.ComponentID), nameOf(*capabilityMap, t.CapabilityID),
+                   nameOf(*pyramidMap, t.PyramidLevelID)});
+  }
+  return out;
+}
+
+base::Result<std::vector<CommentView>> Session::comments(Ctx ctx, std::string_view ownerType,
+                                                         std::string_view ownerID) {
+  auto list = C.Comments(ctx, ProductID, ownerType, ownerID);
+  if (!list.ok()) return list.error();
+  auto names = usernames(ctx);
+  if (!names.ok()) return names.error();
+  std::vector<CommentView> out;
+  for (const auto& c : *list) {
+    out.push_back({c.UserID.empty() ? "deleted user" : person(**names, c.UserID), c.CreatedAt, c.Body});
+  }
+  return out;
+}
+
+base::Result<std::vector<std::string>> Session::assignees(
+    Ctx ctx, const std::function<base::Result<std::vector<client::Assignment>>()>& loader) {
+  auto list = loader();
+  if (!list.ok()) return list.error();
+  auto names = usernames(ctx);
+  if (!names.ok()) return names.error();
+  std::vector<std::string> out;
+  for (const auto& a : *list) out.push_back(a.UserID.empty() ? "" : person(**names, a.UserID));
+  return out;
+}
+
+}  // namespace ops
