@@ -53,6 +53,9 @@ HttpServer::HttpServer(Service& service) : impl_(new Impl{service, {}}) {
   // A client's whole session fits on one connection, so tests can count
   // the connections a command opens.
   s.set_keep_alive_max_count(kMaxRequestsPerConnection);
+  // Headers and body go out in separate writes; without this, each answer
+  // would wait for the client's delayed acknowledgement of the first.
+  s.set_tcp_nodelay(true);
   auto handle = [this](const httplib::Request& in, httplib::Response& out) {
     Answer answer = impl_->service.Handle(fromHttp(in));
     if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
