@@ -1,5 +1,5 @@
 // The baseline for start-up measurements: a program that prints one line,
-// linked against the same libraries as ruvelo.
+// linked against (and so loading) the same libraries as ruvelo.
 #include <archive.h>
 #include <curl/curl.h>
 #include <fmt/core.h>
@@ -9,15 +9,16 @@
 
 #include <pugixml.hpp>
 
-int main() {
-  // Reference one symbol of each library so every one stays linked.
-  volatile const void* keep[] = {reinterpret_cast<const void*>(&curl_version),
-                                 reinterpret_cast<const void*>(&archive_version_string),
-                                 reinterpret_cast<const void*>(&EVP_sha256),
-                                 reinterpret_cast<const void*>(&fmt::vformat)};
-  (void)keep;
-  pugi::xml_document doc;
-  (void)doc;
+int main(int argc, char**) {
+  // Never true; the calls keep every library a real dependency.
+  if (argc > 1000) {
+    curl_version();
+    archive_version_string();
+    EVP_sha256();
+    RE2 re("x");
+    pugi::xml_document doc;
+    fmt::print("{}", re.ok());
+  }
   static const char text[] = "hello, world\n";
   return write(1, text, sizeof text - 1) == sizeof text - 1 ? 0 : 1;
 }
