@@ -270,7 +270,6 @@ class Client {
     return out;
   }
 
- public:
  private:
   Client() = default;
   friend base::Result<Client> New(std::string_view server, const std::vector<std::function<void(Config&)>>& options);

@@ -23,6 +23,9 @@ TEST(Records, OmitRules) {
   EXPECT_EQ(compact(TestCaseCreate{.Title = "T"}), R"({"title":"T","execution_mode":""})");
   EXPECT_EQ(compact(CommentBody{"b", "o1", "defect"}), R"({"body":"b","owner_id":"o1","owner_type":"defect"})");
   EXPECT_EQ(compact(RequirementPatch{.StatusID = "s"}), R"({"status_id":"s"})");
+  EXPECT_EQ(compact(RequirementPatch{.IsActive = false}), R"({"is_active":false})");  // present, so sent
+  EXPECT_EQ(compact(TestRunReport{}),
+            R"({"recorded":false,"dry_run":false,"campaign":null,"environment":"","summary":{},"results":[]})");
 }
 
 TEST(Records, UserWithoutTokenHasNoTokenKey) {
@@ -37,6 +40,11 @@ TEST(Records, UserWithoutTokenHasNoTokenKey) {
   EXPECT_FALSE(restricted->Token->Products.has_value());  // all products
   EXPECT_NE(compact(*restricted).find(R"("token":{"scopes":["read"],"role_cap":"developer","products":null})"),
             std::string::npos);
+
+  auto none = json::DecodeText<User>(R"({"token":{"products":[]}})");  // limited to no product at all
+  ASSERT_TRUE(none.ok());
+  ASSERT_TRUE(none->Token->Products.has_value());
+  EXPECT_TRUE(none->Token->Products->empty());
 }
 
 }  // namespace
