@@ -50,7 +50,7 @@ base::Result<std::vector<RequirementSummary>> Session::ListRequirements(Ctx ctx,
 base::Result<RequirementDetail> Session::ShowRequirement(Ctx ctx, std::string_view ref, std::string_view kind) {
   auto r = C.Requirement(ctx, ProductID, ref);
   if (!r.ok()) {
-    if (client::IsNotFound(r.error())) return notFound(kind.empty() ? "requirement or task" : std::string(kind), std::string(ref));
+    if (client::IsNotFound(r.error())) return notFound("requirement or task", std::string(ref));
     return r.error();
   }
   if (!kind.empty() && r->Kind != kind) return notFound(std::string(kind), std::string(ref));

@@ -52,6 +52,8 @@ base::Error TestCase(base::Writer& w, const ops::TestCaseDetail& t) {
   std::vector<std::string> covers;
   for (const auto& r : t.Requirements) {
     std::string line(base::TrimSpace(r.Identifier + " " + r.Title));
+    // A requirement deleted since it was linked keeps only its ID.
+    if (line.empty()) line = "(deleted)";
     if (r.LinkType == "definition_of_done") line += " (definition of done)";
     covers.push_back(std::move(line));
   }

@@ -109,11 +109,14 @@ TEST(QualityViews, DefectAndTestCase) {
   cover.Identifier = "FR-12";
   cover.Title = "Login";
   cover.LinkType = "definition_of_done";
-  t.Requirements = {cover};
+  ops::CoverageRef gone;
+  gone.ID = "r-2";
+  gone.LinkType = "requirement";
+  t.Requirements = {cover, gone};
   t.Results = {{.Campaign = "R1", .CampaignStatus = "active", .Environment = "old (deleted)", .Status = "failed"}};
   EXPECT_EQ(capture([&](auto& w) { return TestCase(w, t); }),
             "# Test case t-123456: Adds\n\n- **Mode:** automatic\n- **Environments:** linux\n- **ID:** t-1234567890\n\n"
-            "## Description\n\n_none_\n\n## Covers\n\n- FR-12 Login (definition of done)\n\n"
+            "## Description\n\n_none_\n\n## Covers\n\n- FR-12 Login (definition of done)\n- (deleted)\n\n"
             "## Results\n\n| Campaign | Campaign status | Environment | Result | Executed |\n"
             "| --- | --- | --- | --- | --- |\n| R1 | active | old (deleted) | failed | - |\n\n"
             "## Defects\n\n_none_\n\n## Documents\n\n_none_\n\n## Comments\n\n_none_\n");
