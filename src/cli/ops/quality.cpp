@@ -64,16 +64,12 @@ base::Result<DefectDetail> Session::ShowDefect(Ctx ctx, std::string_view ref) {
   DefectDetail d;
   static_cast<DefectSummary&>(d) = std::move(summary->front());
   d.Description = defect.Description;
-  if (!defect.MilestoneID.empty()) {
-    auto names = milestoneNames(ctx);
-    if (!names.ok()) return names.error();
-    if (auto it = names->find(defect.MilestoneID); it != names->end()) d.Milestone = it->second;
-  }
-  if (!defect.SprintID.empty()) {
-    auto names = sprintNames(ctx);
-    if (!names.ok()) return names.error();
-    if (auto it = names->find(defect.SprintID); it != names->end()) d.Sprint = it->second;
-  }
+  auto milestone = nameFor(&Session::milestoneNames, ctx, defect.MilestoneID);
+  if (!milestone.ok()) return milestone.error();
+  d.Milestone = std::move(*milestone);
+  auto sprint = nameFor(&Session::sprintNames, ctx, defect.SprintID);
+  if (!sprint.ok()) return sprint.error();
+  d.Sprint = std::move(*sprint);
   auto links = C.DefectLinks(ctx, ProductID, defect.ID);
   if (!links.ok()) return links.error();
   for (const auto& link : *links) {

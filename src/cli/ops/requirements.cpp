@@ -62,11 +62,9 @@ base::Result<RequirementDetail> Session::ShowRequirement(Ctx ctx, std::string_vi
   d.Documents = documentRefs(r->Documents);
   d.Description = r->Description;
   d.DefinitionOfDone = r->DefinitionOfDone;
-  if (!r->MilestoneID.empty()) {
-    auto names = milestoneNames(ctx);
-    if (!names.ok()) return names.error();
-    if (auto it = names->find(r->MilestoneID); it != names->end()) d.Milestone = it->second;
-  }
+  auto milestone = nameFor(&Session::milestoneNames, ctx, r->MilestoneID);
+  if (!milestone.ok()) return milestone.error();
+  d.Milestone = std::move(*milestone);
   if (!r->ParentID.empty()) {
     auto parent = C.Requirement(ctx, ProductID, r->ParentID);
     if (parent.ok()) {
@@ -88,12 +86,9 @@ base::Result<RequirementDetail> Session::ShowRequirement(Ctx ctx, std::string_vi
   if (r->Kind != "task") {
     auto links = C.RequirementCapabilityLinks(ctx, ProductID, r->ID);
     if (!links.ok()) return links.error();
-    auto names = capabilityNames(ctx);
-    if (!names.ok()) return names.error();
-    for (const auto& link : *links) {
-      const auto it = names->find(link.CapabilityID);
-      d.Capabilities.push_back({link.CapabilityID, "", it == names->end() ? "" : it->second});
-    }
+    auto capabilities = capabilityRefs(ctx, *links);
+    if (!capabilities.ok()) return capabilities.error();
+    d.Capabilities = std::move(*capabilities);
     auto tests = C.RequirementTestCases(ctx, ProductID, r->ID);
     if (!tests.ok()) return tests.error();
     auto testSummaries = testCaseSummaries(ctx, *tests);
@@ -150,19 +145,14 @@ base::Result<ConstraintDetail> Session::ShowConstraint(Ctx ctx, std::string_view
   static_cast<ConstraintSummary&>(d) = std::move(*summary);
   d.Documents = documentRefs(c->Documents);
   d.Description = c->Description;
-  if (!c->MilestoneID.empty()) {
-    auto names = milestoneNames(ctx);
-    if (!names.ok()) return names.error();
-    if (auto it = names->find(c->MilestoneID); it != names->end()) d.Milestone = it->second;
-  }
+  auto milestone = nameFor(&Session::milestoneNames, ctx, c->MilestoneID);
+  if (!milestone.ok()) return milestone.error();
+  d.Milestone = std::move(*milestone);
   auto links = C.ConstraintCapabilityLinks(ctx, ProductID, c->ID);
   if (!links.ok()) return links.error();
-  auto names = capabilityNames(ctx);
-  if (!names.ok()) return names.error();
-  for (const auto& link : *links) {
-    const auto it = names->find(link.CapabilityID);
-    d.Capabilities.push_back({link.CapabilityID, "", it == names->end() ? "" : it->second});
-  }
+  auto capabilities = capabilityRefs(ctx, *links);
+  if (!capabilities.ok()) return capabilities.error();
+  d.Capabilities = std::move(*capabilities);
   auto notes = comments(ctx, "constraint", c->ID);
   if (!notes.ok()) return notes.error();
   d.Comments = std::move(*notes);

@@ -110,6 +110,26 @@ base::Result<NameMap> Session::pyramidNames(Ctx ctx) { return namesOf(pyramidLev
 base::Result<NameMap> Session::sprintNames(Ctx ctx) { return namesOf(sprints(ctx)); }
 base::Result<NameMap> Session::milestoneNames(Ctx ctx) { return namesOf(milestones(ctx)); }
 
+base::Result<std::string> Session::nameFor(base::Result<NameMap> (Session::*names)(Ctx), Ctx ctx,
+                                           const std::string& id) {
+  if (id.empty()) return std::string();
+  auto map = (this->*names)(ctx);
+  if (!map.ok()) return map.error();
+  const auto it = map->find(id);
+  return it == map->end() ? std::string() : it->second;
+}
+
+base::Result<std::vector<Ref>> Session::capabilityRefs(Ctx ctx, const std::vector<client::CapabilityLink>& links) {
+  auto names = capabilityNames(ctx);
+  if (!names.ok()) return names.error();
+  std::vector<Ref> refs;
+  for (const auto& link : links) {
+    const auto it = names->find(link.CapabilityID);
+    refs.push_back({link.CapabilityID, "", it == names->end() ? "" : it->second});
+  }
+  return refs;
+}
+
 void Session::forget(std::initializer_list<std::string_view> keys) {
   std::lock_guard lock(mu_);
   for (std::string_view key : keys) cache_.erase(std::string(key));

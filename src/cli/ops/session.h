@@ -70,6 +70,11 @@ class Session {
   base::Result<NameMap> pyramidNames(Ctx ctx);
   base::Result<NameMap> sprintNames(Ctx ctx);
   base::Result<NameMap> milestoneNames(Ctx ctx);
+  // The name of id in the list that names loads; an empty id gives "" and
+  // loads nothing, so an unset sprint or milestone costs no request.
+  base::Result<std::string> nameFor(base::Result<NameMap> (Session::*names)(Ctx), Ctx ctx, const std::string& id);
+  // The capabilities of capability links, with their titles.
+  base::Result<std::vector<Ref>> capabilityRefs(Ctx ctx, const std::vector<client::CapabilityLink>& links);
 
   // Drops cache entries so later reads see a change.
   void forget(std::initializer_list<std::string_view> keys);

@@ -9,6 +9,15 @@ std::string nameOf(const NameMap& names, const std::string& id) {
   return it == names.end() ? "" : it->second;
 }
 
+// Fills a summary's status name and closed flag; an unknown status leaves them empty.
+template <typename Summary>
+void setStatus(const std::map<std::string, client::Status>& statuses, const std::string& id, Summary& s) {
+  if (auto it = statuses.find(id); it != statuses.end()) {
+    s.Status = it->second.Name;
+    s.StatusClosed = it->second.IsClosed;
+  }
+}
+
 }  // namespace
 
 std::string person(const NameMap& usernames, const std::string& userID) {
@@ -38,15 +47,10 @@ base::Result<RequirementSummary> Session::requirementSummary(Ctx ctx, const clie
   s.Active = r.IsActive;
   s.Coarse = r.IsCoarse;
   if (auto it = (*categoryMap)->find(r.CategoryID); it != (*categoryMap)->end()) s.Category = it->second.Name;
-  if (auto it = (*statusMap)->find(r.StatusID); it != (*statusMap)->end()) {
-    s.Status = it->second.Name;
-    s.StatusClosed = it->second.IsClosed;
-  }
-  if (!r.SprintID.empty()) {
-    auto names = sprintNames(ctx);
-    if (!names.ok()) return names.error();
-    s.Sprint = nameOf(*names, r.SprintID);
-  }
+  setStatus(**statusMap, r.StatusID, s);
+  auto sprint = nameFor(&Session::sprintNames, ctx, r.SprintID);
+  if (!sprint.ok()) return sprint.error();
+  s.Sprint = std::move(*sprint);
   return s;
 }
 
@@ -72,10 +76,7 @@ base::Result<std::vector<DefectSummary>> Session::defectSummaries(Ctx ctx, const
     s.Criticality = d.Criticality;
     s.Priority = d.Priority;
     s.Active = d.IsActive;
-    if (auto it = (*statusMap)->find(d.StatusID); it != (*statusMap)->end()) {
-      s.Status = it->second.Name;
-      s.StatusClosed = it->second.IsClosed;
-    }
+    setStatus(**statusMap, d.StatusID, s);
     if (!d.EnvironmentID.empty()) {
       if (!environmentNamesOnce) {
         auto names = environmentNames(ctx);

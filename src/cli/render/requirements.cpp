@@ -4,6 +4,15 @@
 #include "cli/render/rows.h"
 
 namespace render {
+namespace {
+
+std::vector<std::string> titles(const std::vector<ops::Ref>& refs) {
+  std::vector<std::string> out;
+  for (const auto& ref : refs) out.push_back(ref.Title);
+  return out;
+}
+
+}  // namespace
 
 base::Error Requirements(base::Writer& w, output::Format f, const std::vector<ops::RequirementSummary>& list) {
   return table(w, f, "No matching requirements or tasks.", requirementHeaders(), requirementRows(list));
@@ -11,8 +20,7 @@ base::Error Requirements(base::Writer& w, output::Format f, const std::vector<op
 
 base::Error Requirement(base::Writer& w, const ops::RequirementDetail& r) {
   const bool task = r.Kind == "task";
-  std::vector<std::string> capabilities;
-  for (const auto& c : r.Capabilities) capabilities.push_back(c.Title);
+  const std::vector<std::string> capabilities = titles(r.Capabilities);
 
   doc d;
   d.h(1, base::TrimSpace(r.Identifier + " " + r.Title));
@@ -52,8 +60,7 @@ base::Error Constraints(base::Writer& w, output::Format f, const std::vector<ops
 }
 
 base::Error Constraint(base::Writer& w, const ops::ConstraintDetail& c) {
-  std::vector<std::string> capabilities;
-  for (const auto& cap : c.Capabilities) capabilities.push_back(cap.Title);
+  const std::vector<std::string> capabilities = titles(c.Capabilities);
 
   doc d;
   d.h(1, base::TrimSpace(c.Identifier + " " + c.Title));
