@@ -65,8 +65,11 @@ class FakeService {
     return requests_;
   }
 
+  // A client with an engine of its own: its idle connections close with it,
+  // so the server does not wait out their keep-alive time when it stops.
   client::Client client() const {
-    return *client::New(server_.URL(), {client::WithBackoff([](int) { return std::chrono::milliseconds(0); })});
+    return *client::New(server_.URL(), {client::WithEngine(std::make_shared<client::Engine>(client::Engine::Options{})),
+                                        client::WithBackoff([](int) { return std::chrono::milliseconds(0); })});
   }
 
  private:
