@@ -1,7 +1,7 @@
 // The baseline for start-up measurements: a program that prints one line,
-// linked against (and so loading) the same libraries as ruvelo.
+// linked against (and so loading) the libraries ruvelo links. libcurl is not
+// among them: ruvelo loads it on its first request.
 #include <archive.h>
-#include <curl/curl.h>
 #include <fmt/core.h>
 #include <openssl/evp.h>
 #include <re2/re2.h>
@@ -12,7 +12,6 @@
 int main(int argc, char**) {
   // Never true; the calls keep every library a real dependency.
   if (argc > 1000) {
-    curl_version();
     archive_version_string();
     EVP_sha256();
     RE2 re("x");

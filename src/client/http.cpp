@@ -1,13 +1,12 @@
 #include "client/http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
 #include "base/io.h"
 #include "base/text.h"
+#include "client/libcurl.h"
 #include "client/url.h"
 
 namespace client {
@@ -22,21 +21,20 @@ constexpr long kMaxRedirects = 10;
 // only arise from that many requests running at once.
 constexpr size_t kMaxIdleHandles = 16;
 
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// The loaded library; every caller runs on behalf of an engine whose
+// constructor loaded it.
+const libcurl::Functions& curl() { return **libcurl::Load(); }
 
 // One easy handle in its own multi handle. The multi handle holds the
 // connection cache, so a handle used again finds its connections alive;
 // driving it through the multi interface lets a transfer be abandoned
 // between two short waits.
 struct Handle {
-  CURLM* multi = curl_multi_init();
-  CURL* easy = curl_easy_init();
+  CURLM* multi = curl().multi_init();
+  CURL* easy = curl().easy_init();
   ~Handle() {
-    curl_easy_cleanup(easy);
-    curl_multi_cleanup(multi);
+    curl().easy_cleanup(easy);
+    curl().multi_cleanup(multi);
   }
 };
 
@@ -117,7 +115,7 @@ base::Error timeLimitError(std::chrono::milliseconds limit) {
 // The reason a transfer failed, as short as the cause allows.
 base::Error transferError(CURL* easy, CURLcode code, const char* detail, const URL& url) {
   long osErrno = 0;
-  curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+  curl().easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST: return base::New("no such host " + base::Quote(url.hostname()));
     case CURLE_COULDNT_CONNECT:
@@ -129,13 +127,13 @@ base::Error transferError(CURL* easy, CURLcode code, const char* detail, const U
     case CURLE_TOO_MANY_REDIRECTS: return base::New("stopped after " + std::to_string(kMaxRedirects) + " redirects");
     default: break;
   }
-  return base::New(lowerFirst(detail[0] != '\0' ? detail : curl_easy_strerror(code)));
+  return base::New(lowerFirst(detail[0] != '\0' ? detail : curl().easy_strerror(code)));
 }
 
 struct HeaderList {
   curl_slist* list = nullptr;
-  ~HeaderList() { curl_slist_free_all(list); }
-  void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+  ~HeaderList() { curl().slist_free_all(list); }
+  void add(const std::string& line) { list = curl().slist_append(list, line.c_str()); }
 };
 
 }  // namespace
@@ -155,6 +153,7 @@ Engine::Options Engine::Options::FromEnvironment(const std::function<std::string
 
 struct Engine::Impl {
   Options options;
+  base::Error unavailable;  // why libcurl could not be loaded; every request fails with it
   // DNS answers and TLS sessions are shared by all handles, so a second
   // concurrent request neither resolves again nor does a full handshake.
   CURLSH* share = nullptr;
@@ -196,19 +195,23 @@ Engine::Engine() : Engine(Options::FromEnvironment([](std::string_view name) {
                    })) {}
 
 Engine::Engine(Options options) : impl_(std::make_unique<Impl>()) {
-  globalInit();
   impl_->options = std::move(options);
-  impl_->share = curl_share_init();
-  curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, &Impl::lock);
-  curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
-  curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get());
-  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  if (auto lib = libcurl::Load(); !lib.ok()) {
+    impl_->unavailable = lib.error();
+    return;
+  }
+  impl_->share = curl().share_init();
+  curl().share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, &Impl::lock);
+  curl().share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
+  curl().share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get());
+  curl().share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  curl().share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
 }
 
 Engine::~Engine() {
+  if (impl_->share == nullptr) return;  // libcurl never loaded
   impl_->idle.clear();  // the handles use the share; they go first
-  curl_share_cleanup(impl_->share);
+  curl().share_cleanup(impl_->share);
 }
 
 std::shared_ptr<Engine> Engine::Shared() {
@@ -220,38 +223,38 @@ std::shared_ptr<Engine> Engine::Shared() {
 
 base::Error Engine::Impl::configure(CURL* easy, const Request& req, const URL& url, HeaderList& headers,
                                     Transfer& t, char* errorBuffer) const {
-  curl_easy_reset(easy);
-  curl_easy_setopt(easy, CURLOPT_URL, req.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_SHARE, share);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);  // abandoning a slow name lookup does not wait for it
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl().easy_reset(easy);
+  curl().easy_setopt(easy, CURLOPT_URL, req.url.c_str());
+  curl().easy_setopt(easy, CURLOPT_SHARE, share);
+  curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);  // abandoning a slow name lookup does not wait for it
+  curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   // Redirects keep the Authorization header only on the same host, port and
   // scheme (libcurl's rule unless told otherwise, which this never does).
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
-  if (!options.caDir.empty()) curl_easy_setopt(easy, CURLOPT_CAPATH, options.caDir.c_str());
-  curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl().easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+  curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options.caFile.empty()) curl().easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+  if (!options.caDir.empty()) curl().easy_setopt(easy, CURLOPT_CAPATH, options.caDir.c_str());
+  curl().easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
   // Compressed answers, in the one encoding every server offers.
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
+  curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
 
   // The proxy is decided here, never by libcurl's own reading of the
   // environment: "" makes the request go direct.
   const std::string port = url.port();
   const int portNumber = !port.empty() ? std::atoi(port.c_str()) : url.scheme == "https" ? 443 : 80;
   const std::string proxy = options.proxy.ProxyFor(url.scheme, url.hostname(), portNumber);
-  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+  curl().easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
 
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+  curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+  curl().easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+  curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
+  curl().easy_setopt(easy, CURLOPT_HEADERDATA, &t);
 
   bool hasContentType = false;
   for (const Header& h : req.headers) {
@@ -270,16 +273,16 @@ base::Error Engine::Impl::configure(CURL* easy, const Request& req, const URL& u
   if (sendsBody) {
     static const std::string none;
     const std::string& body = req.body ? *req.body : none;  // the request outlives the transfer
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+    curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl().easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
     if (!hasContentType) headers.add("Content-Type:");  // no invented form type
-    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method != "POST") curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else if (method != "GET") {
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+  curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
   return base::Error();
 }
 
@@ -293,17 +296,17 @@ base::Result<Response> Engine::Impl::run(Handle& h, const base::Context& ctx, co
   std::optional<base::Clock::time_point> limit;
   if (req.timeout.count() > 0) limit = base::Clock::now() + req.timeout;
 
-  curl_multi_add_handle(h.multi, h.easy);
+  curl().multi_add_handle(h.multi, h.easy);
   base::Error stopped;
   std::optional<CURLcode> result;
   while (true) {
     int running = 0;
-    if (const CURLMcode mc = curl_multi_perform(h.multi, &running); mc != CURLM_OK) {
-      stopped = base::New(lowerFirst(curl_multi_strerror(mc)));
+    if (const CURLMcode mc = curl().multi_perform(h.multi, &running); mc != CURLM_OK) {
+      stopped = base::New(lowerFirst(curl().multi_strerror(mc)));
       break;
     }
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(h.multi, &queued)) {
+    while (CURLMsg* msg = curl().multi_info_read(h.multi, &queued)) {
       if (msg->msg == CURLMSG_DONE) result = msg->data.result;
     }
     if (result) break;
@@ -320,11 +323,11 @@ base::Result<Response> Engine::Impl::run(Handle& h, const base::Context& ctx, co
       }
       wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*limit - now));
     }
-    curl_multi_poll(h.multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    curl().multi_poll(h.multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
   }
   // Removing an unfinished transfer closes its connection; a finished one
   // leaves its connection in the cache for the next request.
-  curl_multi_remove_handle(h.multi, h.easy);
+  curl().multi_remove_handle(h.multi, h.easy);
   if (stopped) return stopped;
   if (*result == CURLE_WRITE_ERROR && t.overLimit) {
     t.response.truncated = true;
@@ -332,13 +335,14 @@ base::Result<Response> Engine::Impl::run(Handle& h, const base::Context& ctx, co
     return transferError(h.easy, *result, errorBuffer, url);
   }
   long status = 0;
-  curl_easy_getinfo(h.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl().easy_getinfo(h.easy, CURLINFO_RESPONSE_CODE, &status);
   t.response.status = static_cast<int>(status);
   return std::move(t.response);
 }
 
 base::Result<Response> Engine::Perform(const base::Context& ctx, const Request& req) {
   if (base::Error e = ctx.Err()) return e;
+  if (impl_->unavailable) return impl_->unavailable;
   if (!isToken(req.method)) return base::New("invalid method " + base::Quote(req.method));
   base::Result<URL> url = ParseURL(req.url);
   if (!url.ok()) return url.error();

@@ -1,0 +1,36 @@
+#include "client/libcurl.h"
+
+#include <dlfcn.h>
+
+#include <string>
+
+namespace client::libcurl {
+
+namespace {
+
+base::Result<const Functions*> open() {
+  // The library the headers belong to; RTLD_NODELETE keeps it mapped for
+  // handles that outlive everything else at exit.
+  void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (lib == nullptr) return base::New(std::string("cannot load libcurl: ") + dlerror());
+  static Functions functions;
+  Functions* f = &functions;
+#define RUVELO_LIBCURL_RESOLVE(name)                                                            \
+  f->name = reinterpret_cast<decltype(f->name)>(dlsym(lib, "curl_" #name));                     \
+  if (f->name == nullptr) return base::New("cannot load libcurl: it lacks curl_" #name);
+  RUVELO_LIBCURL_FUNCTIONS(RUVELO_LIBCURL_RESOLVE)
+#undef RUVELO_LIBCURL_RESOLVE
+  if (const CURLcode code = f->global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+    return base::New(std::string("cannot initialise libcurl: ") + f->easy_strerror(code));
+  }
+  return static_cast<const Functions*>(f);
+}
+
+}  // namespace
+
+base::Result<const Functions*> Load() {
+  static const base::Result<const Functions*> loaded = open();
+  return loaded;
+}
+
+}  // namespace client::libcurl
