@@ -12,7 +12,7 @@
 #include "json/json.h"
 #include "support/cli.h"
 #include "support/console.h"
-#include "support/mock_service.h"
+#include "support/mock_suite.h"
 
 namespace {
 
@@ -20,15 +20,10 @@ using namespace testing_support;
 using base::testing::DirEntries;
 using base::testing::TempDir;
 
-class Account : public ::testing::Test {
+class Account : public MockSuite {
  protected:
-  static void SetUpTestSuite() { mock = new MockService(); }
-  static void TearDownTestSuite() {
-    delete mock;
-    mock = nullptr;
-  }
   void SetUp() override {
-    mock->reset();
+    MockSuite::SetUp();
     configDir = TempDir() + "/config/ruvelo";  // created by the first login
     userFile = configDir + "/config.json";
     ruvelo.env = {{"RUVELO_SERVER", mock->url()}, {"RUVELO_CONFIG_DIR", configDir}};
@@ -65,7 +60,6 @@ class Account : public ::testing::Test {
     EXPECT_EQ(o.err.find(token), std::string::npos) << o.err;
   }
 
-  static inline MockService* mock = nullptr;
   Ruvelo ruvelo;
   std::string configDir, userFile;
 };

@@ -7,7 +7,7 @@
 #include "json/json.h"
 #include "support/cli.h"
 #include "support/console.h"
-#include "support/mock_service.h"
+#include "support/mock_suite.h"
 
 namespace {
 
@@ -16,15 +16,10 @@ using base::testing::MakeDir;
 using base::testing::TempDir;
 using base::testing::WriteTextFile;
 
-class Init : public ::testing::Test {
+class Init : public MockSuite {
  protected:
-  static void SetUpTestSuite() { mock = new MockService(); }
-  static void TearDownTestSuite() {
-    delete mock;
-    mock = nullptr;
-  }
   void SetUp() override {
-    mock->reset();
+    MockSuite::SetUp();
     repo = TempDir();
     MakeDir(repo + "/.git");
     MakeDir(repo + "/src/cli");
@@ -41,7 +36,6 @@ class Init : public ::testing::Test {
     return "{\n  \"server\": \"" + mock->url() + "\",\n  \"product\": \"" + product + "\"\n}\n";
   }
 
-  static inline MockService* mock = nullptr;
   Ruvelo ruvelo;
   std::string repo;
 };

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,8 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
-#include <vector>
 
 namespace testing_support {
 
@@ -24,29 +21,11 @@ ConsoleProcess::ConsoleProcess(const Invocation& inv) {
   if (slave_ < 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("no pipes");
   fcntl(master_, F_SETFL, O_NONBLOCK);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, slave_, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  if (!inv.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, inv.cwd.c_str());
-  std::vector<std::string> argStore{inv.program};
-  argStore.insert(argStore.end(), inv.args.begin(), inv.args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore;
-  for (const auto& [k, v] : inv.env) envStore.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (std::string& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const int rc = posix_spawn(&pid_, inv.program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  pid_ = spawn(inv, slave_, out[1], err[1]);
   close(out[1]);
   close(err[1]);
   out_ = out[0];
   err_ = err[0];
-  if (rc != 0) throw std::runtime_error("spawn " + inv.program + " failed");
 }
 
 ConsoleProcess::~ConsoleProcess() {
