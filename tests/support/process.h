@@ -2,6 +2,8 @@
 // directory and standard input, and captures what it printed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -23,5 +25,9 @@ struct Invocation {
 };
 
 Outcome run(const Invocation& inv);
+
+// Starts inv's program with the given descriptors as its standard streams
+// (inv.input is not used); throws when it cannot be started.
+pid_t spawn(const Invocation& inv, int in, int out, int err);
 
 }  // namespace testing_support
