@@ -29,6 +29,13 @@ CommentView commentView(const NameMap& usernames, const client::Comment& c) {
   return {c.UserID.empty() ? "deleted user" : person(usernames, c.UserID), c.CreatedAt, c.Body};
 }
 
+std::string environmentOf(const NameMap& names, const client::CampaignResult& r) {
+  if (!r.EnvironmentID.empty()) {
+    if (auto it = names.find(r.EnvironmentID); it != names.end()) return it->second;
+  }
+  return r.EnvironmentName.empty() ? "" : r.EnvironmentName + " (deleted)";
+}
+
 std::vector<Ref> documentRefs(const std::vector<client::DocumentRef>& documents) {
   std::vector<Ref> refs;
   for (const auto& d : documents) refs.push_back({d.ID, d.Identifier, d.Title});
