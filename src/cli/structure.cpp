@@ -1,8 +1,12 @@
 #include <memory>
 
+#include "base/text.h"
 #include "cli/app.h"
 #include "cli/args.h"
+#include "cli/classify.h"
+#include "cli/errors.h"
 #include "cli/groups.h"
+#include "cli/ops/match.h"
 #include "cli/ops/session.h"
 #include "cli/render/structure.h"
 
@@ -12,11 +16,35 @@ namespace {
 struct nameBodyOptions {
   std::string name, component;
   textFlags body;
+  flagsSet given;
 };
 
 struct confirmOptions {
   bool yes = false;
 };
+
+// A changed component, shown as a structure holding just that component.
+base::Error emitComponent(App& app, const ops::ComponentView& view) {
+  return app.emit(view, [&](base::Writer& w, output::Format f) {
+    return render::Structure(w, f, ops::Structure{.Components = {view}});
+  });
+}
+
+base::Error emitCapability(App& app, const ops::CapabilityDetail& d) {
+  return app.emit(d, [&](base::Writer& w, output::Format) { return render::Capability(w, d); });
+}
+
+// The trailing identifiers are the items; the words before them, joined,
+// name the capability. A name ending in an identifier-like word therefore
+// cannot be given here.
+std::pair<std::string, std::vector<std::string>> splitCapabilityItems(const Args& args) {
+  size_t first = args.size();
+  while (first > 0 && ops::IsIdentifier(args[first - 1])) --first;
+  std::vector<std::string> items;
+  for (size_t i = first; i < args.size(); ++i) items.emplace_back(base::TrimSpace(args[i]));
+  const std::string name(base::TrimSpace(base::Join(Args(args.begin(), args.begin() + first), " ")));
+  return {name, items};
+}
 
 Command structureList(const std::string& group) {
   return Command{
@@ -40,7 +68,16 @@ Command deleteCommand(const std::string& group, const std::string& summary) {
       .args = "<name|ID>",
       .summary = summary,
       .flags = [o](FlagSet& fs) { fs.Bool("yes", &o->yes, "confirm the deletion"); },
-      .run = notAvailable(group + " delete"),
+      .run = [o, group](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = joinedRef(group + " delete <name|ID> --yes", args);
+        if (!ref.ok()) return ref.error();
+        if (base::Error e = confirmDelete("a " + group, o->yes)) return e;
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto deleted = group == "component" ? (*s)->DeleteComponent(ctx, *ref) : (*s)->DeleteCapability(ctx, *ref);
+        if (!deleted.ok()) return usageIfInput(deleted.error());
+        return emitDeleted(app, group, *deleted);
+      },
   };
 }
 
@@ -54,7 +91,17 @@ Command componentCreate() {
             fs.String("name", &o->name, "component name (required)");
             o->body.bind(fs, "body", "Markdown description");
           },
-      .run = notAvailable("component create"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs("component create", args)) return e;
+        if (base::TrimSpace(o->name).empty()) return usageError("--name is required");
+        auto body = o->body.value(app, "body");
+        if (!body.ok()) return body.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto view = (*s)->CreateComponent(ctx, {o->name, *body});
+        if (!view.ok()) return usageIfInput(view.error());
+        return emitComponent(app, *view);
+      },
   };
 }
 
@@ -68,8 +115,19 @@ Command componentUpdate() {
           [o](FlagSet& fs) {
             fs.String("name", &o->name, "new name");
             o->body.bind(fs, "body", "new Markdown description (empty clears it)");
+            o->given.bind(fs);
           },
-      .run = notAvailable("component update"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = joinedRef("component update <name|ID> [--name …] [--body …]", args);
+        if (!ref.ok()) return ref.error();
+        auto body = o->given.optionalText(app, o->body, "body");
+        if (!body.ok()) return body.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto view = (*s)->UpdateComponent(ctx, {*ref, o->given.optional("name", o->name), *body});
+        if (!view.ok()) return usageIfInput(view.error());
+        return emitComponent(app, *view);
+      },
   };
 }
 
@@ -102,7 +160,17 @@ Command capabilityCreate() {
             fs.String("component", &o->component, "component name or ID (default: product level)");
             o->body.bind(fs, "body", "Markdown description");
           },
-      .run = notAvailable("capability create"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs("capability create", args)) return e;
+        if (base::TrimSpace(o->name).empty()) return usageError("--name is required");
+        auto body = o->body.value(app, "body");
+        if (!body.ok()) return body.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->CreateCapability(ctx, {o->name, o->component, *body});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return emitCapability(app, *detail);
+      },
   };
 }
 
@@ -117,8 +185,20 @@ Command capabilityUpdate() {
             fs.String("name", &o->name, "new name");
             fs.String("component", &o->component, "component name or ID; \"\" makes it product level");
             o->body.bind(fs, "body", "new Markdown description (empty clears it)");
+            o->given.bind(fs);
           },
-      .run = notAvailable("capability update"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = joinedRef("capability update <name|ID> [--name …] [--component …] [--body …]", args);
+        if (!ref.ok()) return ref.error();
+        auto body = o->given.optionalText(app, o->body, "body");
+        if (!body.ok()) return body.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->UpdateCapability(
+            ctx, {*ref, o->given.optional("name", o->name), o->given.optional("component", o->component), *body});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return emitCapability(app, *detail);
+      },
   };
 }
 
@@ -127,7 +207,17 @@ Command capabilityLink(const std::string& word, const std::string& summary) {
       .name = "capability " + word,
       .args = "<capability> <FR-12|AC-3>…",
       .summary = summary,
-      .run = notAvailable("capability " + word),
+      .run = [word](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto [name, items] = splitCapabilityItems(args);
+        if (name.empty() || items.empty()) {
+          return usageError("usage: ruvelo capability " + word + " <capability> <FR-12|AC-3>…");
+        }
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->LinkCapability(ctx, {name, items, word == "unlink"});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return emitCapability(app, *detail);
+      },
   };
 }
 

@@ -25,6 +25,7 @@
 #include "cli/ops/quality_views.h"
 #include "cli/ops/refs.h"
 #include "cli/ops/requirement_views.h"
+#include "cli/ops/structure_inputs.h"
 #include "cli/ops/structure_views.h"
 #include "cli/ops/summaries.h"
 #include "cli/ops/write_inputs.h"
@@ -210,6 +211,16 @@ class Session {
   base::Result<ComponentView> componentView(Ctx ctx, const std::string& componentID);
   base::Result<CapabilityDetail> ShowCapability(Ctx ctx, std::string_view ref);
   base::Result<ContextView> Context(Ctx ctx);
+
+  // Structure writes. Each drops the cached lists it changes; deletions
+  // give the deleted item's ID and name.
+  base::Result<ComponentView> CreateComponent(Ctx ctx, const NewComponent& in);
+  base::Result<ComponentView> UpdateComponent(Ctx ctx, const ComponentChange& in);
+  base::Result<Ref> DeleteComponent(Ctx ctx, std::string_view ref);
+  base::Result<CapabilityDetail> CreateCapability(Ctx ctx, const NewCapability& in);
+  base::Result<CapabilityDetail> UpdateCapability(Ctx ctx, const CapabilityChange& in);
+  base::Result<Ref> DeleteCapability(Ctx ctx, std::string_view ref);
+  base::Result<CapabilityDetail> LinkCapability(Ctx ctx, const CapabilityLinks& in);
 
   // The specification and document contents as files.
   base::Result<std::pair<std::string, SpecificationView>> Specification(Ctx ctx, bool tasks, bool drafts);
