@@ -3,11 +3,13 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
 
 #include "base/io.h"
+#include "base/text.h"
 #include "cli/update/limits.h"
 
 namespace update {
@@ -42,6 +44,20 @@ std::string_view lastElement(const char* path) {
   while (p.ends_with('/')) p.remove_suffix(1);
   const size_t slash = p.rfind('/');
   return slash == std::string_view::npos ? p : p.substr(slash + 1);
+}
+
+// Whether an entry's path would land outside the directory the archive is
+// unpacked into: an absolute path, or one with a ".." element. Nothing is
+// unpacked here, but an archive that holds such a path is not a release.
+bool leavesTarget(const char* path) {
+  const std::string_view p = path ? path : "";
+  if (p.starts_with('/')) return true;
+  for (size_t start = 0; start <= p.size();) {
+    const size_t end = std::min(p.find('/', start), p.size());
+    if (p.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 // Only a regular file's own bytes count: a directory, a link (symbolic or
@@ -94,6 +110,9 @@ base::Result<std::string> extract(std::string_view archiveName, std::string_view
     const int r = archive_read_next_header(a.get(), &entry);
     if (r == ARCHIVE_EOF) break;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return failed(archiveError(a.get()));
+    if (leavesTarget(archive_entry_pathname(entry))) {
+      return base::New(name + ": " + base::Quote(archive_entry_pathname(entry)) + " leaves the archive's directory");
+    }
     if (!isExecutable(entry, executable)) continue;
     const std::string entryName = name + ": " + archive_entry_pathname(entry);
     // A size the archive declares up front fails without inflating anything.
