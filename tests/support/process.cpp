@@ -12,6 +12,15 @@
 
 namespace testing_support {
 
+ExecArgs::ExecArgs(const Invocation& inv) : args_{inv.program} {
+  args_.insert(args_.end(), inv.args.begin(), inv.args.end());
+  for (std::string& a : args_) argv_.push_back(a.data());
+  argv_.push_back(nullptr);
+  for (const auto& [k, v] : inv.env) env_.push_back(k + "=" + v);
+  for (std::string& e : env_) envp_.push_back(e.data());
+  envp_.push_back(nullptr);
+}
+
 Outcome run(const Invocation& inv) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -24,19 +33,9 @@ Outcome run(const Invocation& inv) {
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   if (!inv.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, inv.cwd.c_str());
 
-  std::vector<std::string> argStore{inv.program};
-  argStore.insert(argStore.end(), inv.args.begin(), inv.args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore;
-  for (const auto& [k, v] : inv.env) envStore.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (std::string& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
+  ExecArgs exec(inv);
   pid_t pid;
-  const int rc = posix_spawn(&pid, inv.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid, inv.program.c_str(), &actions, nullptr, exec.argv(), exec.envp());
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);

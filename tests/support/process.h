@@ -24,4 +24,17 @@ struct Invocation {
 
 Outcome run(const Invocation& inv);
 
+// inv's arguments (the program first) and environment in the form exec
+// and spawn take, valid as long as this lives.
+class ExecArgs {
+ public:
+  explicit ExecArgs(const Invocation& inv);
+  char* const* argv() { return argv_.data(); }
+  char* const* envp() { return envp_.data(); }
+
+ private:
+  std::vector<std::string> args_, env_;
+  std::vector<char*> argv_, envp_;
+};
+
 }  // namespace testing_support

@@ -15,16 +15,7 @@ namespace testing_support {
 TerminalOutcome runOnTerminal(const Invocation& inv, bool separateOutput) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argStore{inv.program};
-  argStore.insert(argStore.end(), inv.args.begin(), inv.args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore;
-  for (const auto& [k, v] : inv.env) envStore.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (std::string& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  ExecArgs exec(inv);
 
   const auto start = std::chrono::steady_clock::now();
   int terminal = -1;
@@ -38,7 +29,7 @@ TerminalOutcome runOnTerminal(const Invocation& inv, bool separateOutput) {
     tcsetattr(STDIN_FILENO, TCSANOW, &t);
     if (separateOutput) dup2(out[1], STDOUT_FILENO);
     if (!inv.cwd.empty() && chdir(inv.cwd.c_str()) != 0) _exit(126);
-    execve(inv.program.c_str(), argv.data(), envp.data());
+    execve(inv.program.c_str(), exec.argv(), exec.envp());
     _exit(127);
   }
   close(out[1]);
