@@ -1,8 +1,10 @@
 #include <memory>
 
+#include "base/fs.h"
 #include "cli/app.h"
 #include "cli/args.h"
 #include "cli/classify.h"
+#include "cli/files.h"
 #include "cli/groups.h"
 #include "cli/ops/session.h"
 #include "cli/render/documents.h"
@@ -35,6 +37,21 @@ struct docGetOptions {
 
 struct confirmOptions {
   bool yes = false;
+};
+
+// What doc get printed or wrote; the content only when it went nowhere else.
+struct documentFileView {
+  std::string Name;
+  std::string File;
+  int64_t Bytes = 0;
+  std::string Body;
+
+  static constexpr auto Fields() {
+    using json::field;
+    using json::omitempty;
+    return std::tuple{field("name", &documentFileView::Name), field("file", &documentFileView::File, omitempty),
+                      field("bytes", &documentFileView::Bytes), field("body", &documentFileView::Body, omitempty)};
+  }
 };
 
 // A document as written commands and `doc show` print it.
@@ -201,7 +218,27 @@ Command docGet() {
             fs.Int("revision", &o->revision, "an earlier revision instead of the current content");
             fs.String("file", &o->file, "write to this file instead of stdout");
           },
-      .run = notAvailable("doc get"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = oneArg("doc get", "<identifier|ID> [--revision N] [--file PATH]", args);
+        if (!ref.ok()) return ref.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto file = (*s)->DocumentFileOf(ctx, *ref, o->revision);
+        if (!file.ok()) return file.error();
+        documentFileView view{file->Name, "", static_cast<int64_t>(file->Body.size())};
+        if (o->file.empty()) {
+          view.Body = file->Body;
+          // Byte for byte: nothing added, not even a final line feed.
+          return app.emit(view, [&](base::Writer& w, output::Format) { return w.Write(file->Body); });
+        }
+        view.File = base::AbsPath(app.io.Cwd, o->file);
+        const std::string dir = base::DirName(view.File);
+        if (base::Error e = base::MkdirAll(dir, 0755)) return base::Wrap(e, "create " + dir + ": " + e.Message());
+        if (base::Error e = writeFileAtomic(view.File, file->Body)) return e;
+        return app.emit(view, [&](base::Writer& w, output::Format) {
+          return w.Write(view.Name + " written to " + view.File + "\n");
+        });
+      },
   };
 }
 

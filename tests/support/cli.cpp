@@ -5,6 +5,10 @@ namespace testing_support {
 const char* RuveloBinary() { return RUVELO_BINARY; }
 
 Outcome Ruvelo::operator()(std::vector<std::string> args, std::string input) const {
+  return run(invocation(std::move(args), std::move(input)));
+}
+
+Invocation Ruvelo::invocation(std::vector<std::string> args, std::string input) const {
   Invocation inv;
   inv.program = program.empty() ? RuveloBinary() : program;
   inv.args = std::move(args);
@@ -14,7 +18,7 @@ Outcome Ruvelo::operator()(std::vector<std::string> args, std::string input) con
   for (const auto& [k, v] : env) inv.env[k] = v;
   inv.cwd = cwd.empty() ? "/" : cwd;
   inv.input = std::move(input);
-  return run(inv);
+  return inv;
 }
 
 }  // namespace testing_support

@@ -18,6 +18,8 @@ struct Ruvelo {
   std::string program;  // empty: the build's executable
 
   Outcome operator()(std::vector<std::string> args, std::string input = "") const;
+  // What operator() runs, for tests that start the process themselves.
+  Invocation invocation(std::vector<std::string> args, std::string input = "") const;
 };
 
 }  // namespace testing_support

@@ -12,13 +12,30 @@
 
 namespace testing_support {
 
-ExecArgs::ExecArgs(const Invocation& inv) : args_{inv.program} {
-  args_.insert(args_.end(), inv.args.begin(), inv.args.end());
-  for (std::string& a : args_) argv_.push_back(a.data());
-  argv_.push_back(nullptr);
-  for (const auto& [k, v] : inv.env) env_.push_back(k + "=" + v);
-  for (std::string& e : env_) envp_.push_back(e.data());
-  envp_.push_back(nullptr);
+pid_t spawn(const Invocation& inv, int in, int out, int err) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, err, 2);
+  if (!inv.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, inv.cwd.c_str());
+
+  std::vector<std::string> argStore{inv.program};
+  argStore.insert(argStore.end(), inv.args.begin(), inv.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore;
+  for (const auto& [k, v] : inv.env) envStore.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (std::string& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid;
+  const int rc = posix_spawn(&pid, inv.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("spawn " + inv.program + " failed");
+  return pid;
 }
 
 Outcome run(const Invocation& inv) {
@@ -26,21 +43,10 @@ Outcome run(const Invocation& inv) {
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  if (!inv.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, inv.cwd.c_str());
-
-  ExecArgs exec(inv);
-  pid_t pid;
-  const int rc = posix_spawn(&pid, inv.program.c_str(), &actions, nullptr, exec.argv(), exec.envp());
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = spawn(inv, in[0], out[1], err[1]);
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  if (rc != 0) throw std::runtime_error("spawn " + inv.program + " failed");
 
   Outcome o;
   size_t written = 0;

@@ -2,6 +2,8 @@
 // directory and standard input, and captures what it printed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -24,17 +26,8 @@ struct Invocation {
 
 Outcome run(const Invocation& inv);
 
-// inv's arguments (the program first) and environment in the form exec
-// and spawn take, valid as long as this lives.
-class ExecArgs {
- public:
-  explicit ExecArgs(const Invocation& inv);
-  char* const* argv() { return argv_.data(); }
-  char* const* envp() { return envp_.data(); }
-
- private:
-  std::vector<std::string> args_, env_;
-  std::vector<char*> argv_, envp_;
-};
+// Starts inv's program with the given descriptors as its standard streams
+// (inv.input is not used); throws when it cannot be started.
+pid_t spawn(const Invocation& inv, int in, int out, int err);
 
 }  // namespace testing_support

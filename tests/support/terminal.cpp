@@ -2,36 +2,31 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace testing_support {
 
 TerminalOutcome runOnTerminal(const Invocation& inv, bool separateOutput) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) throw std::runtime_error("no pseudo-terminal");
+  const int console = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
   int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  ExecArgs exec(inv);
+  if (console < 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipes");
+  // Line ends reach the test as the program wrote them.
+  termios t{};
+  tcgetattr(console, &t);
+  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  tcsetattr(console, TCSANOW, &t);
 
   const auto start = std::chrono::steady_clock::now();
-  int terminal = -1;
-  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (pid < 0) throw std::runtime_error("forkpty failed");
-  if (pid == 0) {
-    // Line ends reach the test as the program wrote them.
-    termios t{};
-    tcgetattr(STDIN_FILENO, &t);
-    t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-    tcsetattr(STDIN_FILENO, TCSANOW, &t);
-    if (separateOutput) dup2(out[1], STDOUT_FILENO);
-    if (!inv.cwd.empty() && chdir(inv.cwd.c_str()) != 0) _exit(126);
-    execve(inv.program.c_str(), exec.argv(), exec.envp());
-    _exit(127);
-  }
+  const pid_t pid = spawn(inv, console, separateOutput ? out[1] : console, console);
+  close(console);
   close(out[1]);
 
   TerminalOutcome o;
@@ -50,7 +45,7 @@ TerminalOutcome runOnTerminal(const Invocation& inv, bool separateOutput) {
       if (r > 0) {
         (isTerminal ? o.terminal : o.out).append(buf, static_cast<size_t>(r));
       } else if (r == 0 || errno != EINTR) {
-        // The terminal reads EIO once the program and its children closed it.
+        // The terminal reads EIO once the program closed it.
         (isTerminal ? terminalOpen : outOpen) = false;
       }
     }

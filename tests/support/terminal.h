@@ -1,5 +1,6 @@
 // Runs a program with a pseudo-terminal as its standard error, the way a
-// person at a console runs it.
+// person at a console runs it, and collects what the terminal shows (unlike
+// ConsoleProcess, which types into a program whose output goes to pipes).
 #pragma once
 
 #include <chrono>

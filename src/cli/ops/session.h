@@ -18,10 +18,13 @@
 
 #include "base/context.h"
 #include "base/result.h"
+#include "cli/ops/campaign_views.h"
 #include "cli/ops/document_views.h"
+#include "cli/ops/export_views.h"
 #include "cli/ops/quality_views.h"
 #include "cli/ops/refs.h"
 #include "cli/ops/requirement_views.h"
+#include "cli/ops/structure_views.h"
 #include "cli/ops/summaries.h"
 #include "client/client.h"
 
@@ -35,6 +38,13 @@ using Ctx = const base::Context&;
 // A user as readers see them: the member's username, or "user:" and the
 // start of the ID for someone who is no longer a member.
 std::string person(const NameMap& usernames, const std::string& userID);
+
+// The environment of a result: its current name, else the name stored with
+// the result marked as deleted, else nothing.
+std::string environmentOf(const NameMap& names, const client::CampaignResult& r);
+
+// The first campaign whose status is "active", or null.
+const client::Campaign* activeCampaign(const std::vector<client::Campaign>& list);
 
 // Documents linked from an item, as references.
 std::vector<Ref> documentRefs(const std::vector<client::DocumentRef>& documents);
@@ -136,6 +146,23 @@ class Session {
   base::Result<DocumentDetail> ShowDocument(Ctx ctx, std::string_view ref);
   base::Result<std::vector<RevisionView>> DocumentRevisions(Ctx ctx, std::string_view ref);
   base::Result<DocumentDiffView> DocumentDiff(Ctx ctx, std::string_view ref, int64_t from, int64_t to);
+
+  // Testing campaigns: the active one (empty reference) or a named one.
+  base::Result<CampaignStatusView> CampaignStatus(Ctx ctx, std::string_view ref);
+  // The campaign with its progress, without the attention list.
+  base::Result<CampaignView> campaignView(Ctx ctx, const client::Campaign& c);
+
+  // Structure and the briefing.
+  base::Result<ops::Structure> Structure(Ctx ctx);
+  base::Result<ComponentView> componentView(Ctx ctx, const std::string& componentID);
+  base::Result<CapabilityDetail> ShowCapability(Ctx ctx, std::string_view ref);
+  base::Result<ContextView> Context(Ctx ctx);
+
+  // The specification and document contents as files.
+  base::Result<std::pair<std::string, SpecificationView>> Specification(Ctx ctx, bool tasks, bool drafts);
+  // revision 0: the current content.
+  base::Result<DocumentFile> DocumentFileOf(Ctx ctx, std::string_view ref, int64_t revision);
+  base::Result<std::vector<DocumentFile>> ExportedDocumentFiles(Ctx ctx, bool drafts);
 
  private:
   std::mutex mu_;

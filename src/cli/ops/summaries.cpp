@@ -25,6 +25,13 @@ std::string person(const NameMap& usernames, const std::string& userID) {
   return it != usernames.end() ? it->second : "user:" + shortID(userID);
 }
 
+std::string environmentOf(const NameMap& names, const client::CampaignResult& r) {
+  if (!r.EnvironmentID.empty()) {
+    if (auto it = names.find(r.EnvironmentID); it != names.end()) return it->second;
+  }
+  return r.EnvironmentName.empty() ? "" : r.EnvironmentName + " (deleted)";
+}
+
 std::vector<Ref> documentRefs(const std::vector<client::DocumentRef>& documents) {
   std::vector<Ref> refs;
   for (const auto& d : documents) refs.push_back({d.ID, d.Identifier, d.Title});
