@@ -23,6 +23,7 @@
 #include "cli/ops/refs.h"
 #include "cli/ops/requirement_views.h"
 #include "cli/ops/summaries.h"
+#include "cli/ops/test_views.h"
 #include "client/client.h"
 
 namespace ops {
@@ -136,6 +137,10 @@ class Session {
   base::Result<DocumentDetail> ShowDocument(Ctx ctx, std::string_view ref);
   base::Result<std::vector<RevisionView>> DocumentRevisions(Ctx ctx, std::string_view ref);
   base::Result<DocumentDiffView> DocumentDiff(Ctx ctx, std::string_view ref, int64_t from, int64_t to);
+
+  // Test runs and test case sync.
+  // The ID of a campaign named by ID or name.
+  base::Result<std::string> CampaignID(Ctx ctx, std::string_view ref);
 
  private:
   std::mutex mu_;

@@ -1,0 +1,14 @@
+// The text utest prints after the test output: what was parsed, and what
+// the service did with the run.
+#pragma once
+
+#include "base/io.h"
+#include "cli/ops/test_views.h"
+
+namespace render {
+
+// Writes the whole text at once, beginning with a blank line that
+// separates it from test output echoed before it.
+base::Error TestRun(base::Writer& w, const ops::TestRunView& v);
+
+}  // namespace render
