@@ -141,6 +141,12 @@ class Session {
   // Test runs and test case sync.
   // The ID of a campaign named by ID or name.
   base::Result<std::string> CampaignID(Ctx ctx, std::string_view ref);
+  // Creates an automatic test case for every top-level test of the run
+  // that has none (only lists them in a dry run).
+  base::Result<SyncResult> SyncTestCases(Ctx ctx, const TestSync& in);
+  // Links the test case to a requirement, capability or component, or
+  // removes the link; every reference is resolved before the first write.
+  base::Result<TestCaseDetail> LinkTestCase(Ctx ctx, const TestCaseLinks& in);
 
  private:
   std::mutex mu_;

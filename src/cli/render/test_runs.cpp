@@ -123,4 +123,14 @@ base::Error TestRun(base::Writer& w, const ops::TestRunView& v) {
   return w.Write(out);
 }
 
+base::Error Sync(base::Writer& w, const ops::SyncResult& r) {
+  std::string out = std::to_string(r.Created.size()) + " test cases " + (r.DryRun ? "would create" : "created") + ", " +
+                    std::to_string(r.Existing) + " already existed\n";
+  for (const ops::TestCaseSummary& t : r.Created) out += "  " + t.TestIdentifier + "  " + t.Title + "\n";
+  if (!r.DryRun && !r.Created.empty()) {
+    out += "New test cases join campaigns created from now on; an active campaign keeps its scope.\n";
+  }
+  return w.Write(out);
+}
+
 }  // namespace render
