@@ -44,6 +44,19 @@ base::Result<std::vector<std::string>> reportIdentifiers(const TestSync& in) {
   return out;
 }
 
+// The placement to write for a named capability or component: its ID, or
+// empty to clear it when unlinking the one the test case is filed under.
+template <class Item>
+base::Result<std::string> placement(const base::Result<Item>& item, std::string_view kind, const std::string& current,
+                                    bool unlink) {
+  if (!item.ok()) return item.error();
+  if (!unlink) return item->ID;
+  if (current != item->ID) {
+    return base::New("test case is not linked to " + std::string(kind) + " " + base::Quote(item->Name));
+  }
+  return std::string();
+}
+
 }  // namespace
 
 base::Result<SyncResult> Session::SyncTestCases(Ctx ctx, const TestSync& in) {
@@ -144,24 +157,16 @@ base::Result<TestCaseDetail> Session::LinkTestCase(Ctx ctx, const TestCaseLinks&
     if (!r.ok()) return r.error();
     requirementID = r->ID;
   }
-  // The new placement: the named item's ID, or empty to clear it when
-  // unlinking the one the test case is filed under.
   client::TestCasePatch patch;
   if (!in.Capability.empty()) {
-    auto c = findCapability(ctx, in.Capability);
-    if (!c.ok()) return c.error();
-    if (in.Unlink && test->CapabilityID != c->ID) {
-      return base::New("test case is not linked to capability " + base::Quote(c->Name));
-    }
-    patch.CapabilityID = in.Unlink ? "" : c->ID;
+    auto id = placement(findCapability(ctx, in.Capability), "capability", test->CapabilityID, in.Unlink);
+    if (!id.ok()) return id.error();
+    patch.CapabilityID = *id;
   }
   if (!in.Component.empty()) {
-    auto c = findComponent(ctx, in.Component);
-    if (!c.ok()) return c.error();
-    if (in.Unlink && test->ComponentID != c->ID) {
-      return base::New("test case is not linked to component " + base::Quote(c->Name));
-    }
-    patch.ComponentID = in.Unlink ? "" : c->ID;
+    auto id = placement(findComponent(ctx, in.Component), "component", test->ComponentID, in.Unlink);
+    if (!id.ok()) return id.error();
+    patch.ComponentID = *id;
   }
 
   if (!requirementID.empty()) {
