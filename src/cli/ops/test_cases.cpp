@@ -47,8 +47,8 @@ base::Result<std::vector<std::string>> reportIdentifiers(const TestSync& in) {
 // The placement to write for a named capability or component: its ID, or
 // empty to clear it when unlinking the one the test case is filed under.
 template <class Item>
-base::Result<std::string> placement(const base::Result<Item>& item, std::string_view kind, const std::string& current,
-                                    bool unlink) {
+base::Result<std::string> linkedID(const base::Result<Item>& item, std::string_view kind, const std::string& current,
+                                  bool unlink) {
   if (!item.ok()) return item.error();
   if (!unlink) return item->ID;
   if (current != item->ID) {
@@ -159,12 +159,12 @@ base::Result<TestCaseDetail> Session::LinkTestCase(Ctx ctx, const TestCaseLinks&
   }
   client::TestCasePatch patch;
   if (!in.Capability.empty()) {
-    auto id = placement(findCapability(ctx, in.Capability), "capability", test->CapabilityID, in.Unlink);
+    auto id = linkedID(findCapability(ctx, in.Capability), "capability", test->CapabilityID, in.Unlink);
     if (!id.ok()) return id.error();
     patch.CapabilityID = *id;
   }
   if (!in.Component.empty()) {
-    auto id = placement(findComponent(ctx, in.Component), "component", test->ComponentID, in.Unlink);
+    auto id = linkedID(findComponent(ctx, in.Component), "component", test->ComponentID, in.Unlink);
     if (!id.ok()) return id.error();
     patch.ComponentID = *id;
   }
