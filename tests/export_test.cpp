@@ -78,9 +78,9 @@ TEST_F(Export, SpecificationToStandardOutput) {
 }
 
 TEST_F(Export, SpecificationToAFile) {
-  const Outcome o = inDir({"export", "--file", "spec.md"});
+  const Outcome o = inDir({"export", "--file", "product.md"});
   ASSERT_EQ(o.code, 0) << o.err;
-  const std::string path = dir_ + "/spec.md";
+  const std::string path = dir_ + "/product.md";
   EXPECT_EQ(o.out, "Specification written to " + path + "\n");
   EXPECT_EQ(read(path), ruvelo({"export"}).out);
 
@@ -90,19 +90,19 @@ TEST_F(Export, SpecificationToAFile) {
                       "/again.md\"\n}\n");
 
   // The file's directory must exist; nothing is left behind.
-  const Outcome missing = inDir({"export", "--file", "no/such/spec.md"});
+  const Outcome missing = inDir({"export", "--file", "no/such/product.md"});
   EXPECT_EQ(missing.code, 2);
-  EXPECT_THAT(missing.err, StartsWith("ruvelo: write " + dir_ + "/no/such/spec.md: "));
+  EXPECT_THAT(missing.err, StartsWith("ruvelo: write " + dir_ + "/no/such/product.md: "));
   EXPECT_THAT(missing.err, HasSubstr("no such file or directory"));
-  const Outcome notDir = inDir({"export", "--file", "spec.md/inside.md"});
+  const Outcome notDir = inDir({"export", "--file", "product.md/inside.md"});
   EXPECT_EQ(notDir.code, 2);
   EXPECT_THAT(notDir.err, HasSubstr("not a directory"));
-  EXPECT_EQ(sorted(DirEntries(dir_)), (std::vector<std::string>{"again.md", "spec.md"}));
+  EXPECT_EQ(sorted(DirEntries(dir_)), (std::vector<std::string>{"again.md", "product.md"}));
 }
 
 TEST_F(Export, DocumentFiles) {
   mock().clearRequests();
-  const Outcome o = inDir({"export", "--documents", "docs", "--file", "spec.md"});
+  const Outcome o = inDir({"export", "--documents", "docs", "--file", "product.md"});
   ASSERT_EQ(o.code, 0) << o.err;
   // One request for the specification, one for every document with its content.
   EXPECT_EQ(requests(), (std::vector<std::string>{"GET /P/specification", "GET /P/documents?body=true"}));
@@ -156,7 +156,7 @@ TEST_F(Export, UnsafeDocumentNamesAreRefusedWithNothingWritten) {
   };
   for (const auto& c : cases) {
     serveDocuments(c.identifier, c.format);
-    const Outcome o = inDir({"export", "--documents", "docs", "--file", "spec.md"});
+    const Outcome o = inDir({"export", "--documents", "docs", "--file", "product.md"});
     EXPECT_EQ(o.code, 2) << c.identifier;
     EXPECT_EQ(o.err, "ruvelo: refusing to write a document as \"" + c.name + "\"\n");
     EXPECT_EQ(DirEntries(dir_), std::vector<std::string>()) << c.identifier;
@@ -177,10 +177,10 @@ TEST_F(Export, ForbiddenDocumentsStillExportTheSpecification) {
                 .Path = productPath("/documents"),
                 .Status = 403,
                 .Body = R"({"error":{"code":"forbidden","message":"not allowed"}})"});
-  const Outcome o = inDir({"export", "--documents", "docs", "--file", "spec.md"});
+  const Outcome o = inDir({"export", "--documents", "docs", "--file", "product.md"});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.err, "");
-  EXPECT_TRUE(exists("spec.md"));
+  EXPECT_TRUE(exists("product.md"));
   EXPECT_EQ(DirEntries(dir_ + "/docs"), std::vector<std::string>());
 }
 

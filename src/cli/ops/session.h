@@ -28,6 +28,7 @@
 #include "cli/ops/structure_inputs.h"
 #include "cli/ops/structure_views.h"
 #include "cli/ops/summaries.h"
+#include "cli/ops/test_views.h"
 #include "cli/ops/write_inputs.h"
 #include "client/client.h"
 
@@ -227,6 +228,15 @@ class Session {
   // revision 0: the current content.
   base::Result<DocumentFile> DocumentFileOf(Ctx ctx, std::string_view ref, int64_t revision);
   base::Result<std::vector<DocumentFile>> ExportedDocumentFiles(Ctx ctx, bool drafts);
+  // Test runs and test case sync.
+  // The ID of a campaign named by ID or name.
+  base::Result<std::string> CampaignID(Ctx ctx, std::string_view ref);
+  // Creates an automatic test case for every top-level test of the run
+  // that has none (only lists them in a dry run).
+  base::Result<SyncResult> SyncTestCases(Ctx ctx, const TestSync& in);
+  // Links the test case to a requirement, capability or component, or
+  // removes the link; every reference is resolved before the first write.
+  base::Result<TestCaseDetail> LinkTestCase(Ctx ctx, const TestCaseLinks& in);
 
  private:
   std::mutex mu_;
