@@ -1,16 +1,13 @@
 #include "ingest/junit/junit.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <new>
+#include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "base/text.h"
+#include "ingest/junit/xml_reader.h"
 
 namespace junit {
 
@@ -18,31 +15,17 @@ namespace {
 
 // Elements and attributes match by local name, whatever their namespace
 // prefix.
-std::string_view localName(const char* qualified) {
-  const std::string_view name(qualified);
+std::string_view localName(std::string_view name) {
   const size_t colon = name.find(':');
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size()) return name;
   return name.substr(colon + 1);
 }
 
-bool isElement(const pugi::xml_node& node, std::string_view name) {
-  return node.type() == pugi::node_element && localName(node.name()) == name;
-}
-
-std::string_view attribute(const pugi::xml_node& node, std::string_view name) {
-  for (const pugi::xml_attribute& a : node.attributes()) {
-    if (localName(a.name()) == name) return a.value();
+std::string_view attribute(std::span<const XMLAttribute> attributes, std::string_view name) {
+  for (const XMLAttribute& a : attributes) {
+    if (localName(a.name) == name) return a.value;
   }
   return {};
-}
-
-// The character data directly inside an element, CDATA sections included.
-std::string text(const pugi::xml_node& node) {
-  std::string out;
-  for (const pugi::xml_node& child : node.children()) {
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) out += child.value();
-  }
-  return out;
 }
 
 std::string_view trimLineFeeds(std::string_view s) {
@@ -51,13 +34,16 @@ std::string_view trimLineFeeds(std::string_view s) {
   return s.substr(start, s.find_last_not_of('\n') - start + 1);
 }
 
+// A failure or an error of a test case.
+struct problem {
+  std::string message, body;
+};
+
 // The output of one failure or error: its message when the body does not
 // already say it, then the body.
-void appendProblem(const pugi::xml_node& problem, std::string& out) {
-  const std::string_view message = attribute(problem, "message");
-  const std::string body = text(problem);
-  if (!message.empty() && body.find(message) == std::string::npos) out.append(message).append("\n");
-  const std::string_view trimmed = trimLineFeeds(body);
+void appendProblem(const problem& p, std::string& out) {
+  if (!p.message.empty() && p.body.find(p.message) == std::string::npos) out.append(p.message).append("\n");
+  const std::string_view trimmed = trimLineFeeds(p.body);
   if (!trimmed.empty()) out.append(trimmed).append("\n");
 }
 
@@ -67,174 +53,171 @@ void appendStream(std::string_view label, const std::string& content, std::strin
   out.append("--- ").append(label).append(" ---\n").append(trimmed).append("\n");
 }
 
-report::Result result(bool qualify, const pugi::xml_node& testcase) {
-  report::Result r;
-  const std::string_view name = attribute(testcase, "name");
-  const std::string_view classname = attribute(testcase, "classname");
-  if (qualify && !classname.empty() && classname != name) {
-    r.Identifier.reserve(classname.size() + 1 + name.size());
-    r.Identifier.append(classname).append(".");
-  }
-  r.Identifier.append(name);
-  r.Status = report::kPassed;
-  r.DurationMS = report::DurationMS(attribute(testcase, "time"));
+// The part an open element plays in the report. Test cases count only as direct
+// children of a suite, and the parts of a test case only as its direct
+// children; everything else is other.
+enum class part : uint8_t { suite, testcase, failure, error, skipped, systemOut, systemErr, other };
 
-  std::vector<pugi::xml_node> failures, errors;
-  bool skipped = false;
-  std::string systemOut, systemErr;
-  for (const pugi::xml_node& child : testcase.children()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string_view kind = localName(child.name());
-    if (kind == "failure") {
-      failures.push_back(child);
-    } else if (kind == "error") {
-      errors.push_back(child);
-    } else if (kind == "skipped") {
-      skipped = true;
-    } else if (kind == "system-out") {
-      systemOut += text(child);
-    } else if (kind == "system-err") {
-      systemErr += text(child);
-    }
+part childRole(part parent, std::string_view name) {
+  if (parent == part::suite) {
+    if (name == "testcase") return part::testcase;
+    if (name == "testsuite") return part::suite;
+  } else if (parent == part::testcase) {
+    if (name == "failure") return part::failure;
+    if (name == "error") return part::error;
+    if (name == "skipped") return part::skipped;
+    if (name == "system-out") return part::systemOut;
+    if (name == "system-err") return part::systemErr;
   }
-
-  if (!failures.empty() || !errors.empty()) {
-    r.Status = report::kFailed;
-    for (const pugi::xml_node& problem : failures) appendProblem(problem, r.Output);
-    for (const pugi::xml_node& problem : errors) appendProblem(problem, r.Output);
-    appendStream("stdout", systemOut, r.Output);
-    appendStream("stderr", systemErr, r.Output);
-  } else if (skipped) {
-    r.Status = report::kSkipped;
-  }
-  return r;
+  return part::other;
 }
 
-// Frees a subtree leaf by leaf: the library frees the descendants of a
-// removed node recursively, which a deep subtree would overflow.
-void removeSubtree(const pugi::xml_node& top) {
-  pugi::xml_node node = top;
-  while (true) {
-    while (pugi::xml_node child = node.first_child()) node = child;
-    pugi::xml_node parent = node.parent();
-    parent.remove_child(node);
-    if (node == top) return;
-    node = parent;
-  }
-}
+// Builds the report as the document streams past. A suite's own test cases
+// come before those of the suites inside it, depth first: that is the order
+// in which the suites begin, so each result is tagged with the number of its
+// suite and the results are put in that order at the end, keeping the
+// document's order within a suite.
+class reportBuilder final : public XMLHandler {
+ public:
+  explicit reportBuilder(bool qualify) : qualify_(qualify) {}
 
-// The number of test cases in a suite and its nested suites.
-size_t countCases(const pugi::xml_node& root) {
-  size_t count = 0;
-  std::vector<pugi::xml_node> pending{root};
-  while (!pending.empty()) {
-    const pugi::xml_node suite = pending.back();
-    pending.pop_back();
-    for (const pugi::xml_node& child : suite.children()) {
-      if (isElement(child, "testcase")) ++count;
-      if (isElement(child, "testsuite")) pending.push_back(child);
-    }
-  }
-  return count;
-}
-
-// Appends the results of a suite's own test cases, then those of its nested
-// suites, depth first. The pending suites are kept on a heap-allocated stack,
-// so a deeply nested document cannot exhaust the call stack. A suite that
-// has been read is freed (its nested suites moved aside first), so that the
-// results grow into the memory the document gives up.
-void walk(pugi::xml_document& doc, const pugi::xml_node& root, bool qualify, report::Report& out) {
-  // Room for every result up front: grown later, the list would need a
-  // second, larger block while the document still holds its memory.
-  out.Results.reserve(out.Results.size() + countCases(root));
-  std::vector<pugi::xml_node> pending{root};
-  while (!pending.empty()) {
-    const pugi::xml_node suite = pending.back();
-    pending.pop_back();
-    const size_t nested = pending.size();
-    for (const pugi::xml_node& child : suite.children()) {
-      if (isElement(child, "testcase")) {
-        out.Results.push_back(result(qualify, child));
-      } else if (isElement(child, "testsuite")) {
-        pending.push_back(child);
+  base::Error start(std::string_view name, std::span<const XMLAttribute> attributes) override {
+    const std::string_view local = localName(name);
+    if (open_.empty()) {
+      if (local != "testsuites" && local != "testsuite") {
+        return base::New("root element is <" + std::string(local) + ">, want <testsuites> or <testsuite>");
       }
+      open_.push_back({part::suite, suites_++});
+      return base::Error();
     }
-    // The last pushed is walked first: the nested suites go in reverse.
-    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(nested), pending.end());
-    for (size_t i = nested; i < pending.size(); ++i) doc.append_move(pending[i]);
-    removeSubtree(suite);
+    const element parent = open_.back();
+    const part r = childRole(parent.role, local);
+    open_.push_back({r, r == part::suite ? suites_++ : parent.suite});
+    switch (r) {
+      case part::testcase:
+        beginCase(attributes);
+        break;
+      case part::failure:
+        failures_.push_back({std::string(attribute(attributes, "message")), {}});
+        break;
+      case part::error:
+        errors_.push_back({std::string(attribute(attributes, "message")), {}});
+        break;
+      case part::skipped:
+        skipped_ = true;
+        break;
+      default:
+        break;
+    }
+    return base::Error();
   }
-}
 
-std::string syntaxError(const pugi::xml_parse_result& parsed) {
-  std::string description = parsed.description();
-  if (!description.empty() && description[0] >= 'A' && description[0] <= 'Z') description[0] += 'a' - 'A';
-  return "XML syntax error at byte " + std::to_string(parsed.offset) + ": " + description;
-}
+  void end() override {
+    const element closed = open_.back();
+    open_.pop_back();
+    if (closed.role == part::testcase) endCase(closed.suite);
+  }
 
-// A block of memory from malloc, so that it can grow with realloc.
-struct freeMemory {
-  void operator()(char* p) const { std::free(p); }
+  bool wantsText() const override {
+    const part r = open_.back().role;
+    return r == part::failure || r == part::error || r == part::systemOut || r == part::systemErr;
+  }
+
+  void text(std::string_view data) override {
+    switch (open_.back().role) {
+      case part::failure:
+        failures_.back().body.append(data);
+        break;
+      case part::error:
+        errors_.back().body.append(data);
+        break;
+      case part::systemOut:
+        systemOut_.append(data);
+        break;
+      case part::systemErr:
+        systemErr_.append(data);
+        break;
+      default:
+        break;
+    }
+  }
+
+  report::Report finish() {
+    report::Report out;
+    if (std::is_sorted(suiteOf_.begin(), suiteOf_.end())) {
+      out.Results = std::move(results_);
+      return out;
+    }
+    std::vector<uint32_t> order(results_.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return suiteOf_[a] < suiteOf_[b]; });
+    out.Results.reserve(results_.size());
+    for (const uint32_t i : order) out.Results.push_back(std::move(results_[i]));
+    return out;
+  }
+
+ private:
+  struct element {
+    part role;
+    uint32_t suite;
+  };
+
+  bool qualify_;
+  std::vector<element> open_;
+  uint32_t suites_ = 0;
+  std::vector<report::Result> results_;
+  std::vector<uint32_t> suiteOf_;  // the suite of each result
+
+  // The test case being read.
+  report::Result case_;
+  std::vector<problem> failures_, errors_;
+  bool skipped_ = false;
+  std::string systemOut_, systemErr_;
+
+  void beginCase(std::span<const XMLAttribute> attributes) {
+    case_ = report::Result{};
+    const std::string_view name = attribute(attributes, "name");
+    const std::string_view classname = attribute(attributes, "classname");
+    if (qualify_ && !classname.empty() && classname != name) {
+      case_.Identifier.reserve(classname.size() + 1 + name.size());
+      case_.Identifier.append(classname).append(".");
+    }
+    case_.Identifier.append(name);
+    case_.DurationMS = report::DurationMS(attribute(attributes, "time"));
+    failures_.clear();
+    errors_.clear();
+    skipped_ = false;
+    systemOut_.clear();
+    systemErr_.clear();
+  }
+
+  void endCase(uint32_t suite) {
+    case_.Status = report::kPassed;
+    if (!failures_.empty() || !errors_.empty()) {
+      case_.Status = report::kFailed;
+      for (const problem& p : failures_) appendProblem(p, case_.Output);
+      for (const problem& p : errors_) appendProblem(p, case_.Output);
+      appendStream("stdout", systemOut_, case_.Output);
+      appendStream("stderr", systemErr_, case_.Output);
+    } else if (skipped_) {
+      case_.Status = report::kSkipped;
+    }
+    results_.push_back(std::move(case_));
+    suiteOf_.push_back(suite);
+  }
 };
-using block = std::unique_ptr<char, freeMemory>;
-
-// Reads the whole input into one block. realloc grows a block the
-// allocator has mapped on its own (a large one: hence the first size) by
-// remapping its pages rather than copying them, so a large document's
-// memory is written once, not once per doubling. Pages never written cost
-// nothing.
-base::Error readAll(base::Reader& in, block& buf, size_t* size) {
-  size_t capacity = 1024 * 1024;
-  size_t length = 0;
-  buf.reset(static_cast<char*>(std::malloc(capacity)));
-  if (!buf) throw std::bad_alloc();
-  while (true) {
-    if (length == capacity) {
-      capacity *= 2;
-      char* grown = static_cast<char*>(std::realloc(buf.get(), capacity));
-      if (grown == nullptr) throw std::bad_alloc();
-      (void)buf.release();
-      buf.reset(grown);
-    }
-    base::Result<size_t> n = in.Read(buf.get() + length, capacity - length);
-    if (!n.ok()) return n.error();
-    if (*n == 0) break;
-    length += *n;
-  }
-  *size = length;
-  return base::Error();
-}
-
-// Parses a document in its own buffer, which the parse changes.
-base::Result<report::Report> parseInPlace(char* document, size_t size, bool qualify) {
-  // Attribute values keep their line breaks: a failure message is compared
-  // with the failure's body, which keeps them too. Entities declared in a
-  // document type are never expanded.
-  constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol;
-  pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_buffer_inplace(document, size, kOptions);
-  if (!parsed) return base::New(syntaxError(parsed));
-  const pugi::xml_node root = doc.document_element();
-  const std::string_view rootName = localName(root.name());
-  if (rootName != "testsuites" && rootName != "testsuite") {
-    return base::New("root element is <" + std::string(rootName) + ">, want <testsuites> or <testsuite>");
-  }
-  report::Report out;
-  walk(doc, root, qualify, out);
-  return out;
-}
 
 }  // namespace
 
 base::Result<report::Report> Parse(base::Reader& in, bool qualify) {
-  block document;
-  size_t size = 0;
-  if (base::Error err = readAll(in, document, &size)) return err;
-  return parseInPlace(document.get(), size, qualify);
+  reportBuilder builder(qualify);
+  if (base::Error e = ReadXML(in, builder)) return e;
+  return builder.finish();
 }
 
 base::Result<report::Report> ParseDocument(std::string document, bool qualify) {
-  return parseInPlace(document.data(), document.size(), qualify);
+  base::StringReader in(std::move(document));
+  return Parse(in, qualify);
 }
 
 }  // namespace junit

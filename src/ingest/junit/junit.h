@@ -13,7 +13,7 @@ namespace junit {
 // Reads the whole document from in.
 base::Result<report::Report> Parse(base::Reader& in, bool qualify);
 
-// Parses a document held in memory, in place: the text costs no second copy.
+// Parses a document held in memory.
 base::Result<report::Report> ParseDocument(std::string document, bool qualify);
 
 }  // namespace junit

@@ -4,6 +4,7 @@
 
 #include "ingest/report/testing.h"
 
+#include <algorithm>
 #include <string>
 
 namespace junit {
@@ -141,9 +142,13 @@ TEST(Parse, RejectsOtherRootsAndMalformedDocuments) {
       {"<html><body/></html>", "root element is <html>, want <testsuites> or <testsuite>"},
       {"<x:report xmlns:x=\"u\"/>", "root element is <report>, want <testsuites> or <testsuite>"},
       {"", "XML syntax error at byte 0: no document element found"},
-      {"<testsuite><testcase name=\"a\"></testsuite>", "XML syntax error at byte 32: start-end tags mismatch"},
-      {"<testsuite><testcase name=\"a></testsuite>", "XML syntax error at byte 27: error parsing element attribute"},
-      {"<testsuite>", "XML syntax error at byte 10: start-end tags mismatch"},
+      {"<testsuite><testcase name=\"a\"></testsuite>", "XML syntax error at byte 30: start-end tags mismatch"},
+      {"<testsuite><testcase name=\"a></testsuite>", "XML syntax error at byte 29: error parsing element attribute"},
+      {"<testsuite><testcase name=a/>", "XML syntax error at byte 21: error parsing element attribute"},
+      {"<testsuite><1/>", "XML syntax error at byte 12: error parsing start element tag"},
+      {"<testsuite>", "XML syntax error at byte 11: unexpected end of data"},
+      {"<testsuite><![CDATA[x", "XML syntax error at byte 11: unexpected end of data"},
+      {"</testsuite>", "XML syntax error at byte 0: start-end tags mismatch"},
   };
   for (const auto& c : cases) {
     base::Result<report::Report> r = ParseDocument(std::string(c.document), true);
@@ -186,6 +191,41 @@ TEST(Parse, DeeplyNestedSuitesDoNotExhaustTheStack) {
       parse("<testsuite><testcase name=\"t\"><failure>" + elements + closing + "boom</failure></testcase></testsuite>");
   ASSERT_EQ(inside.Results.size(), 1u);
   EXPECT_EQ(inside.Results[0].Output, "boom\n");
+}
+
+// Hands out its text a few bytes at a time, as a pipe may.
+class trickle final : public base::Reader {
+ public:
+  trickle(std::string_view text, size_t piece) : text_(text), piece_(piece) {}
+  base::Result<size_t> Read(char* buf, size_t size) override {
+    const size_t n = std::min({size, piece_, text_.size()});
+    text_.copy(buf, n);
+    text_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view text_;
+  size_t piece_;
+};
+
+TEST(Parse, InputInSmallPiecesGivesTheSameReport) {
+  // Line ends, references and markup split at every possible point.
+  const std::string document = std::string(kSurefire) +
+                               "<!-- trailing comment --> and text after the root, ignored <x";
+  const report::Report whole = parse(kSurefire);
+  for (const size_t piece : {1, 2, 3, 7}) {
+    trickle in(document, piece);
+    base::Result<report::Report> r = Parse(in, true);
+    ASSERT_TRUE(r.ok()) << piece << ": " << r.error().Message();
+    EXPECT_EQ(r->Results, whole.Results) << piece;
+  }
+  const std::string crlf = "<testsuite><testcase name=\"t\"><failure message=\"a&amp;b\">x&#x263A;&lt;\r\n"
+                           "y<![CDATA[\r\n&amp;]]></failure></testcase></testsuite>";
+  trickle in(crlf, 1);
+  base::Result<report::Report> r = Parse(in, true);
+  ASSERT_TRUE(r.ok()) << r.error().Message();
+  EXPECT_EQ(r->Results[0].Output, "a&b\nx\u263A<\ny\n&amp;\n");
 }
 
 TEST(Parse, ReadsFromAReader) {

@@ -1,0 +1,47 @@
+// A streaming XML reader for test reports: it reads its input in pieces and
+// hands each element and each run of character data to a handler as it
+// goes, so a report of any size costs only what the handler keeps.
+//
+// It checks what a report needs to be read correctly: matching start and
+// end tags, attribute syntax, complete markup. Character data and
+// attribute values arrive with line ends normalised to line feeds and the
+// predefined and numeric character references replaced; attribute values
+// keep their line breaks. Entities declared in a document type are never
+// expanded: their references stay as written. Anything after the root
+// element is read and ignored.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "base/io.h"
+
+namespace junit {
+
+struct XMLAttribute {
+  std::string_view name;  // as written, prefix included
+  std::string value;      // decoded
+};
+
+class XMLHandler {
+ public:
+  virtual ~XMLHandler() = default;
+  // An element begins; the attributes are valid only during the call. An
+  // error ends the reading and is returned as it is.
+  virtual base::Error start(std::string_view name, std::span<const XMLAttribute> attributes) = 0;
+  virtual void end() = 0;
+  // Whether the character data of the innermost open element is wanted;
+  // data that is not wanted is never decoded.
+  virtual bool wantsText() const = 0;
+  // Decoded character data of the innermost open element, possibly in
+  // several pieces.
+  virtual void text(std::string_view data) = 0;
+};
+
+// Reads the whole of in. A document that is not well formed fails with
+// "XML syntax error at byte N: ..." giving where the fault begins.
+base::Error ReadXML(base::Reader& in, XMLHandler& handler);
+
+}  // namespace junit
