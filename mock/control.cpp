@@ -11,7 +11,23 @@ bool matches(const Fault& f, std::string_view method, std::string_view path) {
   return f.Path == path;
 }
 
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
 }  // namespace
+
+std::string Fault::body() const {
+  if (BodyHex.empty()) return Body;
+  std::string bytes;
+  for (size_t i = 0; i + 1 < BodyHex.size(); i += 2) {
+    bytes.push_back(static_cast<char>(hexDigit(BodyHex[i]) * 16 + hexDigit(BodyHex[i + 1])));
+  }
+  return bytes;
+}
 
 std::optional<Fault> Faults::Take(std::string_view method, std::string_view path) {
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {

@@ -27,8 +27,14 @@ struct Fault {
   int64_t Status = 0;
   std::map<std::string, std::string> Headers;
   std::string Body;
+  // The body as hex digits, for bytes that a JSON text cannot carry (text
+  // that is not UTF-8); it takes the place of Body.
+  std::string BodyHex;
   bool Close = false;
   int64_t DelayMS = 0;
+
+  // The bytes to answer with.
+  std::string body() const;
 
   static constexpr auto Fields() {
     return std::tuple{json::field("method", &Fault::Method),
@@ -37,6 +43,7 @@ struct Fault {
                       json::field("status", &Fault::Status, json::omitempty),
                       json::field("headers", &Fault::Headers, json::omitempty),
                       json::field("body", &Fault::Body, json::omitempty),
+                      json::field("body_hex", &Fault::BodyHex, json::omitempty),
                       json::field("close", &Fault::Close, json::omitempty),
                       json::field("delay_ms", &Fault::DelayMS, json::omitempty)};
   }

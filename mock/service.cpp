@@ -60,7 +60,7 @@ std::string header(const Request& req, std::string_view name) {
 }
 
 Reply faultReply(const Fault& f) {
-  Reply reply{.status = f.Status == 0 ? 200 : static_cast<int>(f.Status), .body = f.Body};
+  Reply reply{.status = f.Status == 0 ? 200 : static_cast<int>(f.Status), .body = f.body()};
   for (const auto& [k, v] : f.Headers) {
     if (base::EqualFold(k, "Content-Type")) {
       reply.contentType = v;

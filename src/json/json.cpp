@@ -1,6 +1,72 @@
 #include "json/json.h"
 
+#include "json/utf8.h"
+
 namespace json {
+namespace {
+
+// Builds the document as the library does, but stops at a nesting depth no
+// real document reaches, so that a text of brackets costs little memory,
+// and turns every failure, number overflow included, into a message.
+class boundedBuilder {
+ public:
+  using number_integer_t = Document::number_integer_t;
+  using number_unsigned_t = Document::number_unsigned_t;
+  using number_float_t = Document::number_float_t;
+  using string_t = Document::string_t;
+  using binary_t = Document::binary_t;
+
+  explicit boundedBuilder(Document& out) : dom_(out, false) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(number_integer_t v) { return dom_.number_integer(v); }
+  bool number_unsigned(number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(number_float_t v, const string_t& s) { return dom_.number_float(v, s); }
+  bool string(string_t& v) { return dom_.string(v); }
+  bool binary(binary_t& v) { return dom_.binary(v); }
+  bool start_object(std::size_t n) { return deeper() && dom_.start_object(n); }
+  bool key(string_t& v) { return dom_.key(v); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) { return deeper() && dom_.start_array(n); }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
+    message_ = e.what();
+    if (const size_t at = message_.find("] "); at != std::string::npos) message_.erase(0, at + 2);
+    return false;
+  }
+
+  const std::string& message() const { return message_; }
+
+ private:
+  nlohmann::detail::json_sax_dom_parser<Document> dom_;
+  size_t depth_ = 0;
+  std::string message_;
+
+  bool deeper() {
+    if (++depth_ <= kMaxDepth) return true;
+    message_ = "more than " + std::to_string(kMaxDepth) + " levels of nesting";
+    return false;
+  }
+};
+
+base::Result<Document> parseBounded(std::string_view text) {
+  Document doc;
+  boundedBuilder builder(doc);
+  if (!Document::sax_parse(text.begin(), text.end(), &builder)) {
+    return base::New(builder.message().empty() ? "invalid JSON" : "invalid JSON: " + builder.message());
+  }
+  return doc;
+}
+
+}  // namespace
 
 std::string Dump(const Value& v, bool indent) {
   return v.dump(indent ? 2 : -1, ' ', false, nlohmann::detail::error_handler_t::replace);
@@ -11,21 +77,11 @@ std::string Dump(const Document& v, bool indent) {
 }
 
 base::Result<Document> Parse(std::string_view text) {
-  Document doc = Document::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    // Parse again with exceptions only to learn what went wrong; the fast
-    // path above never throws.
-    try {
-      const Document again = Document::parse(text);
-      (void)again;
-    } catch (const nlohmann::json::parse_error& e) {
-      std::string what = e.what();
-      // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
-      if (const size_t at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-      return base::New("invalid JSON: " + what);
-    }
-    return base::New("invalid JSON");
-  }
+  base::Result<Document> doc = parseBounded(text);
+  // Text from outside may hold bytes that are not UTF-8. Like the decoders
+  // of our peers, read each bad sequence as U+FFFD rather than refuse the
+  // whole text; valid text never pays for the repair.
+  if (!doc.ok() && !ValidUTF8(text)) return parseBounded(RepairUTF8(text));
   return doc;
 }
 

@@ -21,7 +21,11 @@ using Document = nlohmann::json;
 std::string Dump(const Value& v, bool indent = true);
 std::string Dump(const Document& v, bool indent = true);
 
-// Parses one JSON text; an error names what is wrong and where.
+// The deepest nesting of arrays and objects that Parse accepts.
+inline constexpr size_t kMaxDepth = 10000;
+
+// Parses one JSON text from anywhere outside; an error names what is wrong
+// and where. Bytes that are not UTF-8 inside strings read as U+FFFD.
 base::Result<Document> Parse(std::string_view text);
 
 // Whether text is one valid JSON value (surrounding white space allowed).
