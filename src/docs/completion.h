@@ -1,0 +1,20 @@
+// Completion scripts for bash, zsh and fish, written from the command tree:
+// they complete commands, subcommands, flags, the values of flags that name
+// their choices (-o), and file or directory names where a flag takes one.
+#pragma once
+
+#include <string>
+
+#include "docs/model.h"
+
+namespace docs {
+
+std::string BashCompletion(const Tree& tree);
+std::string ZshCompletion(const Tree& tree);
+std::string FishCompletion(const Tree& tree);
+
+// What a flag's value completes to, in the words the scripts use: "words
+// table md json", "file", "directory" or "any" (a value, nothing to offer).
+std::string ValueKind(const Flag& f);
+
+}  // namespace docs
