@@ -1,8 +1,21 @@
+#include "base/text.h"
 #include "docs/completion.h"
 #include "docs/shell_words.h"
 
 namespace docs {
 namespace {
+
+// What a flag's value completes to, in the words of the script: "words table
+// md json", "file", "directory" or "any" (a value, but nothing to offer).
+std::string valueKind(const Flag& f) {
+  using Kind = cli::FlagSet::Completion::Kind;
+  switch (f.completion.kind) {
+    case Kind::words: return "words " + base::Join(f.completion.words, " ");
+    case Kind::file: return "file";
+    case Kind::directory: return "directory";
+    default: return "any";
+  }
+}
 
 std::string spellings(const std::vector<Flag>& flags) {
   std::string out;
@@ -113,7 +126,8 @@ std::string BashCompletion(const Tree& tree) {
   std::string values;
   const auto addValues = [&](const std::string& command, const std::vector<Flag>& list) {
     for (const Flag& f : list) {
-      if (f.TakesValue()) values += "  [" + SingleQuoted(command + "|" + f.name) + "]=" + SingleQuoted(ValueKind(f)) + "\n";
+      if (!f.TakesValue()) continue;
+      values += "  [" + SingleQuoted(command + "|" + f.name) + "]=" + SingleQuoted(valueKind(f)) + "\n";
     }
   };
   addValues("", tree.globals);

@@ -13,8 +13,4 @@ std::string BashCompletion(const Tree& tree);
 std::string ZshCompletion(const Tree& tree);
 std::string FishCompletion(const Tree& tree);
 
-// What a flag's value completes to, in the words the scripts use: "words
-// table md json", "file", "directory" or "any" (a value, nothing to offer).
-std::string ValueKind(const Flag& f);
-
 }  // namespace docs

@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "docs/completion.h"
 #include "docs/shell_words.h"
 
@@ -54,12 +55,7 @@ std::string flagLine(const std::string& condition, const Flag& f) {
   std::string line = "complete -c ruvelo -n \"" + condition + "\"" + (f.name.size() == 1 ? " -s " : " -l ") + f.name;
   if (f.TakesValue()) {
     switch (f.completion.kind) {
-      case Kind::words: {
-        std::string words;
-        for (const std::string& w : f.completion.words) words += (words.empty() ? "" : " ") + w;
-        line += " -x -a " + SingleQuoted(words);
-        break;
-      }
+      case Kind::words: line += " -x -a " + SingleQuoted(base::Join(f.completion.words, " ")); break;
       case Kind::file: line += " -r -F"; break;
       case Kind::directory: line += " -x -a '(__fish_complete_directories)'"; break;
       default: line += " -x"; break;

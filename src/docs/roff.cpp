@@ -23,6 +23,8 @@ std::string Roff(std::string_view text) {
     }
     if (c == '\\') {
       out += "\\e";
+    } else if (c == '"') {
+      out += "\\(dq";
     } else if (c == '-') {
       out += "\\-";
     } else {

@@ -6,7 +6,8 @@
 
 namespace docs {
 
-// text as roff reads it literally: backslashes and hyphens escaped, non-ASCII
+// text as roff reads it literally, in a line of text or in a quoted macro
+// argument: backslashes, hyphens and double quotes escaped, non-ASCII
 // characters by their code point, and a dot or apostrophe that would start
 // a line guarded so that it is not taken for a request.
 std::string Roff(std::string_view text);

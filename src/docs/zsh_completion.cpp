@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "docs/completion.h"
 #include "docs/shell_words.h"
 
@@ -20,12 +21,7 @@ std::string optionSpec(const Flag& f) {
   if (!f.TakesValue()) return SingleQuoted(spec + bracketed(f.usage));
   spec += "=" + bracketed(f.usage) + ":" + f.name + ":";
   switch (f.completion.kind) {
-    case Kind::words: {
-      std::string words;
-      for (const std::string& w : f.completion.words) words += (words.empty() ? "" : " ") + w;
-      spec += "(" + words + ")";
-      break;
-    }
+    case Kind::words: spec += "(" + base::Join(f.completion.words, " ") + ")"; break;
     case Kind::file: spec += "_files"; break;
     case Kind::directory: spec += "_files -/"; break;
     default: spec += " "; break;
@@ -77,7 +73,11 @@ std::string dispatcher(const std::string& function, const std::string& label,
 std::string leafFunction(const Command& c) {
   std::string out = functionName(c) + "() {\n  _arguments -S \"${ruvelo_global_flags[@]}\"";
   for (const Flag& f : c.flags) out += " \\\n    " + optionSpec(f);
-  if (!c.args.empty()) out += " \\\n    " + SingleQuoted("*:" + c.args + ": ");
+  if (!c.args.empty()) {
+    std::string message;  // a colon would end the message
+    for (const char ch : c.args) message += ch == ':' ? std::string("\\:") : std::string(1, ch);
+    out += " \\\n    " + SingleQuoted("*:" + message + ": ");
+  }
   return out + "\n}\n\n";
 }
 
