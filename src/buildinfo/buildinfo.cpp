@@ -25,19 +25,49 @@ std::string compose(const Build& b) {
 }
 
 bool fromSourceRelease(const Build& b) {
-  return !b.hasVCSStamp && !base::TrimSpace(b.releaseVersion).ends_with("+dev");
+  return b.channel.empty() && !b.hasVCSStamp && !base::TrimSpace(b.releaseVersion).ends_with("+dev");
+}
+
+ReleaseStamp parseReleaseStamp(std::string_view text) {
+  ReleaseStamp stamp;
+  for (const std::string& line : base::Split(text, "\n")) {
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const std::string value(base::TrimSpace(std::string_view(line).substr(eq + 1)));
+    if (key == "version") stamp.version = value;
+    if (key == "channel") stamp.channel = value;
+  }
+  return stamp;
 }
 
 namespace {
 
+// The release step replaces this section's bytes in a built executable
+// (objcopy --update-section), keeping its size; the rest of the section
+// stays NUL. volatile, so that the compiler cannot fold the reads into the
+// build's own bytes.
+[[gnu::section(".ruvelo_release"), gnu::used]] volatile const char kReleaseSection[256] = "\n";
+
+const ReleaseStamp& released() {
+  static const ReleaseStamp stamp = [] {
+    std::string text;
+    for (size_t i = 0; i < sizeof kReleaseSection && kReleaseSection[i] != '\0'; ++i) text += kReleaseSection[i];
+    return parseReleaseStamp(text);
+  }();
+  return stamp;
+}
+
 Build thisBuild() {
+  const ReleaseStamp& release = released();
   return Build{
       .releaseVersion = stamp::kReleaseVersion,
-      .versionOverride = stamp::kVersionOverride,
+      .versionOverride = release.version.empty() ? std::string_view(stamp::kVersionOverride) : release.version,
       .revision = stamp::kRevision,
       .hasVCSStamp = stamp::kHasVCSStamp,
       .vcsRevision = stamp::kVCSRevision,
       .vcsModified = stamp::kVCSModified,
+      .channel = release.channel,
   };
 }
 
@@ -45,6 +75,7 @@ Build thisBuild() {
 
 std::string String() { return compose(thisBuild()); }
 bool InstalledFromSource() { return fromSourceRelease(thisBuild()); }
+bool InstalledByPackage() { return released().channel == "deb"; }
 
 std::string_view OS() { return stamp::kOS; }
 std::string_view Arch() { return stamp::kArch; }

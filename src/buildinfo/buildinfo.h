@@ -1,6 +1,7 @@
 // What the build knows about itself: the client's version string, the
-// build target's platform names, where releases come from, and whether this
-// executable came from a source release rather than a release archive.
+// build target's platform names, where releases come from, and how this
+// executable reached its user: from a release archive, a Debian package or
+// a source release.
 #pragma once
 
 #include <string>
@@ -16,7 +17,19 @@ struct Build {
   bool hasVCSStamp = false;
   std::string_view vcsRevision;
   std::string_view vcsModified;  // "true" when the tree had uncommitted changes
+  // How the release step shipped this executable: "archive" in a release
+  // archive, "deb" in the Debian package, empty when it did not.
+  std::string_view channel;
 };
+
+// What the release step (scripts/release) writes into a built executable:
+// the version it releases it as, which replaces the computed one, and its
+// channel. The stamp is lines of key=value; unknown keys are ignored.
+struct ReleaseStamp {
+  std::string version;
+  std::string channel;
+};
+ReleaseStamp parseReleaseStamp(std::string_view text);
 
 // The version string of this build, e.g. v1.0.1, v1.0.1+dirty or
 // v1.1.0+dev.0123456789ab.
@@ -26,11 +39,16 @@ std::string String();
 std::string compose(const Build& b);
 
 // Whether a build with these facts was made from a published source release
-// (a release version, not a "+dev" one, and no version-control stamp):
-// the executable was then installed by a package manager or by hand with
-// the build tools, not from a release archive, and is updated the same way.
+// (a release version, not a "+dev" one, no version-control stamp, and not
+// shipped by the release step): the executable was then installed by hand
+// with the build tools, not from a release archive, and is updated the same
+// way.
 bool fromSourceRelease(const Build& b);
 bool InstalledFromSource();
+
+// Whether this executable was installed by its Debian package, and so is
+// updated by the package manager.
+bool InstalledByPackage();
 
 // Operating system and processor architecture of the build target, in the
 // lower-case names release archives use (linux, amd64).

@@ -33,7 +33,19 @@ TEST(Version, FromSourceRelease) {
   EXPECT_TRUE(fromSourceRelease({.releaseVersion = "v1.0.1", .revision = "abc"}));
   EXPECT_FALSE(fromSourceRelease({.releaseVersion = "v1.0.1", .hasVCSStamp = true, .vcsRevision = "abc"}));
   EXPECT_FALSE(fromSourceRelease({.releaseVersion = "v1.1.0+dev\n"}));
+  EXPECT_FALSE(fromSourceRelease({.releaseVersion = "v1.0.1", .channel = "archive"}));
   EXPECT_FALSE(ReleaseSite().empty());
+}
+
+TEST(Version, ReleaseStamp) {
+  const ReleaseStamp s = parseReleaseStamp("version=v1.2.3\nchannel=deb\nsigned=no\n");
+  EXPECT_EQ(s.version, "v1.2.3");
+  EXPECT_EQ(s.channel, "deb");
+  const ReleaseStamp none = parseReleaseStamp("\n");
+  EXPECT_EQ(none.version, "");
+  EXPECT_EQ(none.channel, "");
+  // An executable no release step stamped computes its version.
+  EXPECT_FALSE(InstalledByPackage());
 }
 
 }  // namespace

@@ -8,8 +8,11 @@ namespace cli {
 void Globals::bind(FlagSet& fs) {
   fs.String("server", &server, "Ruvelo server URL (env RUVELO_SERVER)");
   fs.String("product", &product, "product ID (env RUVELO_PRODUCT)");
-  fs.String("output", &output, "output format: table, md or json (env RUVELO_OUTPUT)");
-  fs.String("o", &output, "shorthand for --output");
+  const auto formats = FlagSet::Completion::Words({std::string(output::Name(output::Format::table)),
+                                                   std::string(output::Name(output::Format::md)),
+                                                   std::string(output::Name(output::Format::json))});
+  fs.String("output", &output, "output format: table, md or json (env RUVELO_OUTPUT)", formats);
+  fs.String("o", &output, "shorthand for --output", formats);
   fs.Bool("allow-http", &allowHTTP, "allow plain HTTP to non-local servers (env RUVELO_ALLOW_HTTP)");
 }
 

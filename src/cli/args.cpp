@@ -11,7 +11,8 @@ namespace cli {
 
 void textFlags::bind(FlagSet& fs, std::string_view name, std::string_view usage) {
   fs.String(name, &text, usage);
-  fs.String(std::string(name) + "-file", &file, "read " + std::string(name) + " from a file, or - for stdin");
+  fs.String(std::string(name) + "-file", &file, "read " + std::string(name) + " from a file, or - for stdin",
+            FlagSet::Completion::File());
 }
 
 base::Result<std::string> textFlags::value(App& app, std::string_view name) const {

@@ -290,7 +290,7 @@ Command docGet() {
       .flags =
           [o](FlagSet& fs) {
             fs.Int("revision", &o->revision, "an earlier revision instead of the current content");
-            fs.String("file", &o->file, "write to this file instead of stdout");
+            fs.String("file", &o->file, "write to this file instead of stdout", FlagSet::Completion::File());
           },
       .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         auto ref = oneArg("doc get", "<identifier|ID> [--revision N] [--file PATH]", args);

@@ -69,9 +69,11 @@ Command exportCommand() {
           [o](FlagSet& fs) {
             fs.Bool("tasks", &o->tasks, "include tasks");
             fs.Bool("drafts", &o->drafts, "include draft documents");
-            fs.String("file", &o->file, "write the specification to this file instead of stdout");
+            fs.String("file", &o->file, "write the specification to this file instead of stdout",
+                      FlagSet::Completion::File());
             fs.String("documents", &o->documents,
-                      "write each listed document's content to its own file in this directory (FR-907)");
+                      "write each listed document's content to its own file in this directory (FR-907)",
+                      FlagSet::Completion::Directory());
           },
       .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         if (base::Error e = noArgs("export", args)) return e;

@@ -77,12 +77,14 @@ const base::Error& ErrHelp() {
   return e;
 }
 
-void FlagSet::bind(std::string_view name, Kind kind, void* target, std::string_view usage, std::string defValue) {
-  formal_[std::string(name)] = Flag{std::string(name), std::string(usage), kind, target, std::move(defValue)};
+void FlagSet::bind(std::string_view name, Kind kind, void* target, std::string_view usage, std::string defValue,
+                   Completion completion) {
+  formal_[std::string(name)] =
+      Flag{std::string(name), std::string(usage), kind, target, std::move(defValue), std::move(completion)};
 }
 
-void FlagSet::String(std::string_view name, std::string* target, std::string_view usage) {
-  bind(name, Kind::text, target, usage, *target);
+void FlagSet::String(std::string_view name, std::string* target, std::string_view usage, Completion completion) {
+  bind(name, Kind::text, target, usage, *target, std::move(completion));
 }
 
 void FlagSet::Bool(std::string_view name, bool* target, std::string_view usage) {
@@ -96,6 +98,19 @@ void FlagSet::Int(std::string_view name, int64_t* target, std::string_view usage
 const FlagSet::Flag* FlagSet::Lookup(std::string_view name) const {
   const auto it = formal_.find(std::string(name));
   return it == formal_.end() ? nullptr : &it->second;
+}
+
+std::vector<const FlagSet::Flag*> FlagSet::All() const {
+  std::vector<const Flag*> all;
+  for (const auto& [name, flag] : formal_) all.push_back(&flag);
+  return all;
+}
+
+std::string FlagSet::Flag::DefaultNote() const {
+  if (kind == Kind::text && !defValue.empty()) return " (default " + base::Quote(defValue) + ")";
+  if (kind == Kind::boolean && defValue != "false") return " (default " + defValue + ")";
+  if (kind == Kind::integer && defValue != "0") return " (default " + defValue + ")";
+  return "";
 }
 
 base::Error FlagSet::failf(std::string message) {
@@ -181,15 +196,7 @@ std::string FlagSet::Defaults() const {
     if (flag.kind == Kind::text) line += " string";
     if (flag.kind == Kind::integer) line += " int";
     line += line.size() <= 4 ? "\t" : "\n    \t";
-    line += flag.usage;
-    if (flag.kind == Kind::text && !flag.defValue.empty()) {
-      line += " (default " + base::Quote(flag.defValue) + ")";
-    } else if (flag.kind == Kind::boolean && flag.defValue != "false") {
-      line += " (default " + flag.defValue + ")";
-    } else if (flag.kind == Kind::integer && flag.defValue != "0") {
-      line += " (default " + flag.defValue + ")";
-    }
-    out += line + "\n";
+    out += line + flag.usage + flag.DefaultNote() + "\n";
   }
   return out;
 }

@@ -18,9 +18,22 @@ namespace cli {
 // Returned by Parse when help was asked for (after the usage was printed).
 const base::Error& ErrHelp();
 
+// What a shell offers when completing a text flag's value: nothing, one of
+// some words, a file name or a directory name.
+struct ValueCompletion {
+  enum class Kind { none, words, file, directory } kind = Kind::none;
+  std::vector<std::string> words;
+
+  static ValueCompletion Words(std::vector<std::string> words) { return {Kind::words, std::move(words)}; }
+  static ValueCompletion File() { return {Kind::file, {}}; }
+  static ValueCompletion Directory() { return {Kind::directory, {}}; }
+};
+
 class FlagSet {
  public:
   enum class Kind { text, boolean, integer };
+
+  using Completion = ValueCompletion;
 
   struct Flag {
     std::string name;
@@ -28,13 +41,17 @@ class FlagSet {
     Kind kind;
     void* target;
     std::string defValue;  // the value when bound, as text
+    Completion completion;
+
+    // " (default …)" when the default differs from the type's zero value.
+    std::string DefaultNote() const;
   };
 
   FlagSet(std::string name, base::Writer* output) : name_(std::move(name)), output_(output) {}
 
   // Bind a flag to a variable; the variable's current value is the default.
   // Binding a name twice replaces the earlier binding.
-  void String(std::string_view name, std::string* target, std::string_view usage);
+  void String(std::string_view name, std::string* target, std::string_view usage, Completion completion = {});
   void Bool(std::string_view name, bool* target, std::string_view usage);
   void Int(std::string_view name, int64_t* target, std::string_view usage);
 
@@ -50,6 +67,8 @@ class FlagSet {
   const std::string& Name() const { return name_; }
   base::Writer* Output() const { return output_; }
   const Flag* Lookup(std::string_view name) const;
+  // Every flag, sorted by name.
+  std::vector<const Flag*> All() const;
   // Whether the flag was given on the command line, whatever its value.
   bool IsSet(std::string_view name) const { return actual_.count(std::string(name)) > 0; }
 
@@ -59,7 +78,8 @@ class FlagSet {
  private:
   base::Result<bool> parseOne();
   base::Error failf(std::string message);
-  void bind(std::string_view name, Kind kind, void* target, std::string_view usage, std::string defValue);
+  void bind(std::string_view name, Kind kind, void* target, std::string_view usage, std::string defValue,
+            Completion completion = {});
 
   std::string name_;
   base::Writer* output_;

@@ -144,7 +144,8 @@ Command initCommand() {
       .summary = "create .ruvelo.json for this repository (server and product); --agents also sets up AI agents",
       .flags =
           [o](FlagSet& fs) {
-            fs.String("dir", &o->dir, "directory to write .ruvelo.json to (default: repository root)");
+            fs.String("dir", &o->dir, "directory to write .ruvelo.json to (default: repository root)",
+                      FlagSet::Completion::Directory());
             fs.Bool("force", &o->force, "overwrite an existing .ruvelo.json (and the ruvelo entry in .mcp.json)");
             fs.Bool("agents", &o->agents,
                     "also register the MCP server in .mcp.json and add the agent guide to CLAUDE.md or AGENTS.md");

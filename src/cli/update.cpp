@@ -97,6 +97,22 @@ base::Error fromSourceError(const std::string& version) {
       version + " source release and run `cmake --install build` in it");
 }
 
+// The Debian package of a release: "ruvelo_1.3.0~rc.1_amd64.deb" for
+// v1.3.0-rc.1 (a "~" sorts a pre-release before its release in Debian's
+// version order, as "-" does in ours).
+std::string debianPackageFile(const std::string& version) {
+  std::string debianVersion = version.substr(1);
+  if (const size_t dash = debianVersion.find('-'); dash != std::string::npos) debianVersion[dash] = '~';
+  const std::string_view arch = buildinfo::Arch() == "386" ? "i386" : buildinfo::Arch();
+  return "ruvelo_" + debianVersion + "_" + std::string(arch) + ".deb";
+}
+
+base::Error fromPackageError(const std::string& version) {
+  const std::string file = debianPackageFile(version);
+  return usageError("this ruvelo was installed by its Debian package; update it with the package manager, e.g. "
+                    "download " + file + " from the release site and run `sudo apt install ./" + file + "`");
+}
+
 // Swaps the new executable in, saying what to do when the directory is
 // not writable.
 base::Error install(const std::string& path, const std::string& bytes) {
@@ -133,6 +149,7 @@ base::Error runUpdate(const base::Context& parent, App& app, const Args& args, c
   if (o.check) return emitCheck(app, self, *rel, requested);
 
   if (self.fromSource) return fromSourceError(rel->Version);
+  if (self.fromPackage) return fromPackageError(rel->Version);
   if (!requested && !update::Valid(self.version)) {
     return usageError("this is a development build (" + self.version +
                       "); pass the version to install, e.g. `ruvelo update " + rel->Version + "`");
@@ -206,7 +223,8 @@ Command updateCommand() {
           },
       .run =
           [o](const base::Context& ctx, App& app, const Args& args) {
-            return runUpdate(ctx, app, args, *o, runningBuild{buildinfo::String(), buildinfo::InstalledFromSource()});
+            return runUpdate(ctx, app, args, *o, runningBuild{buildinfo::String(), buildinfo::InstalledFromSource(),
+                                                             buildinfo::InstalledByPackage()});
           },
   };
 }

@@ -15,11 +15,13 @@ struct updateOptions {
   bool force = false;  // reinstall the same version, or ignore the service's API level
 };
 
-// The running build: its version string and whether it was installed from
-// a source release rather than a release archive.
+// The running build: its version string, and whether it was installed from
+// a source release or by its Debian package rather than from a release
+// archive.
 struct runningBuild {
   std::string version;
   bool fromSource = false;
+  bool fromPackage = false;
 };
 
 base::Error runUpdate(const base::Context& ctx, App& app, const Args& args, const updateOptions& o,

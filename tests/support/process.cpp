@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace testing_support {
@@ -36,6 +37,16 @@ pid_t spawn(const Invocation& inv, int in, int out, int err) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("spawn " + inv.program + " failed");
   return pid;
+}
+
+Outcome runTool(const std::string& name, std::vector<std::string> args, const std::string& cwd,
+                const std::string& input) {
+  args.insert(args.begin(), name);
+  std::map<std::string, std::string> env = {{"LC_ALL", "C.UTF-8"}};
+  for (const char* variable : {"PATH", "HOME"}) {
+    if (const char* value = std::getenv(variable)) env[variable] = value;
+  }
+  return run({.program = "/usr/bin/env", .args = std::move(args), .env = std::move(env), .cwd = cwd, .input = input});
 }
 
 Outcome run(const Invocation& inv) {

@@ -26,6 +26,11 @@ struct Invocation {
 
 Outcome run(const Invocation& inv);
 
+// Runs a program of the system, found on PATH, with this process's PATH and
+// HOME and a UTF-8 locale as its whole environment.
+Outcome runTool(const std::string& name, std::vector<std::string> args, const std::string& cwd = "",
+                const std::string& input = "");
+
 // Starts inv's program with the given descriptors as its standard streams
 // (inv.input is not used); throws when it cannot be started.
 pid_t spawn(const Invocation& inv, int in, int out, int err);

@@ -1,0 +1,130 @@
+// What scripts/release makes of this build (the ctest fixture release_tree
+// runs it as v99.0.0 before these tests): a release site tree that a copy of
+// the build updates itself from, and a Debian package whose executable
+// leaves updates to the package manager.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/fs.h"
+#include "buildinfo/buildinfo.h"
+#include "cli/update/archive.h"
+#include "cli/update/testdir.h"
+#include "cli/update/testsite.h"
+#include "cli/update/version.h"
+#include "json/json.h"
+#include "support/cli.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string kVersion = "v99.0.0";
+const std::filesystem::path kTree = RUVELO_RELEASE_TREE;
+
+// What `ruvelo version -o json` reports about the client.
+struct client {
+  std::string version;
+  int64_t apiLevel = 0;
+};
+client clientOf(const std::string& program) {
+  Ruvelo r;
+  r.program = program;
+  const Outcome o = r({"version", "-o", "json"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  const auto view = json::Parse(o.out);
+  if (!view.ok()) return {};
+  return {(*view)["client"]["version"].get<std::string>(), (*view)["client"]["api_level"].get<int64_t>()};
+}
+
+// The whole tree, served from 127.0.0.1 as the release site.
+void serveTree(update::TestSite& site) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kTree)) {
+    if (entry.is_regular_file()) {
+      site.put("/" + std::filesystem::relative(entry.path(), kTree).string(), *base::ReadFile(entry.path()));
+    }
+  }
+}
+
+std::filesystem::path debianPackage() {
+  for (const auto& entry : std::filesystem::directory_iterator(kTree)) {
+    if (entry.path().extension() == ".deb") return entry.path();
+  }
+  return {};
+}
+
+class Release : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(kTree / kVersion)) << "run through ctest, whose release_tree fixture makes "
+                                                           << kTree;
+  }
+  update::TestDir dir;
+  update::TestSite site;
+};
+
+TEST_F(Release, ACopyOfTheBuildUpdatesItselfFromTheTree) {
+  const std::string archive = update::ArchiveName(kVersion, buildinfo::OS(), buildinfo::Arch());
+  EXPECT_EQ(update::dirNames(kTree / kVersion), (std::vector<std::string>{"SHA256SUMS", "release.json", archive}));
+  const std::string record = R"({"version":"v99.0.0","api_level":)" +
+                             std::to_string(clientOf(RuveloBinary()).apiLevel) + "}\n";
+  EXPECT_EQ(*base::ReadFile(kTree / kVersion / "release.json"), record);
+  EXPECT_EQ(*base::ReadFile(kTree / "latest.json"), record);
+  const Outcome sums = runTool("sha256sum", {"--check", "SHA256SUMS"}, kTree / kVersion);
+  EXPECT_EQ(sums.code, 0) << sums.err;
+  EXPECT_EQ(sums.out, archive + ": OK\n");
+
+  serveTree(site);
+  const std::string exe = dir / "ruvelo";
+  ASSERT_FALSE(base::WriteFileAtomic(exe, *base::ReadFile(RuveloBinary()), 0755, ".copy-"));
+  Ruvelo r;
+  r.program = exe;
+  r.env = {{"RUVELO_RELEASES_URL", site.url()}, {"RUVELO_CONFIG_DIR", dir / "config"}};
+  // A development build installs only a version it is given.
+  const std::string current = clientOf(RuveloBinary()).version;
+  const Outcome o = r(update::Valid(current) ? std::vector<std::string>{"update"}
+                                             : std::vector<std::string>{"update", kVersion});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "Previous:   " + current + "\nInstalled:  " + kVersion + "\nPath:       " + exe + "\n");
+  EXPECT_EQ(clientOf(exe).version, kVersion);
+  EXPECT_EQ(update::dirNames(dir.path()), (std::vector<std::string>{"config", "ruvelo", "ruvelo.old"}));
+}
+
+TEST_F(Release, DebianPackage) {
+  const std::filesystem::path deb = debianPackage();
+  ASSERT_FALSE(deb.empty());
+  EXPECT_TRUE(deb.filename().string().starts_with("ruvelo_99.0.0_")) << deb;
+
+  const Outcome depends = runTool("dpkg-deb", {"--field", deb, "Depends"});
+  EXPECT_EQ(depends.code, 0) << depends.err;
+  EXPECT_TRUE(depends.out.starts_with("libcurl4, ")) << depends.out;
+  EXPECT_NE(depends.out.find("libc6"), std::string::npos) << "computed dependencies: " << depends.out;
+
+  const std::filesystem::path root = dir.path() / "root";
+  ASSERT_EQ(runTool("dpkg-deb", {"-x", deb, root}).code, 0);
+  const std::string exe = root / "usr/bin/ruvelo";
+  EXPECT_EQ(clientOf(exe).version, kVersion);
+  for (const char* file : {"usr/share/man/man1/ruvelo.1.gz", "usr/share/bash-completion/completions/ruvelo",
+                           "usr/share/zsh/vendor-completions/_ruvelo", "usr/share/fish/vendor_completions.d/ruvelo.fish",
+                           "usr/share/doc/ruvelo/copyright", "usr/share/doc/ruvelo/changelog.gz"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(root / file)) << file;
+  }
+
+  // The package manager updates what it installed.
+  serveTree(site);
+  Ruvelo r;
+  r.program = exe;
+  r.env = {{"RUVELO_RELEASES_URL", site.url()}, {"RUVELO_CONFIG_DIR", dir / "config"}};
+  const std::string name = deb.filename();
+  const Outcome o = r({"update"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, "ruvelo: this ruvelo was installed by its Debian package; update it with the package manager, "
+                   "e.g. download " + name + " from the release site and run `sudo apt install ./" + name + "`\n");
+  EXPECT_EQ(update::dirNames(root / "usr/bin"), std::vector<std::string>{"ruvelo"});
+
+  const Outcome lint = runTool("lintian", {"--no-tag-display-limit", deb});
+  EXPECT_EQ(lint.code, 0) << lint.out << lint.err;
+  EXPECT_EQ(lint.out.find("E: "), std::string::npos) << lint.out;
+}
+
+}  // namespace
