@@ -21,6 +21,11 @@ using Document = nlohmann::json;
 std::string Dump(const Value& v, bool indent = true);
 std::string Dump(const Document& v, bool indent = true);
 
+// Appends text as a JSON string exactly as Dump writes it: quoted, with the
+// same escapes, and each maximal run of bytes that cannot begin or continue
+// valid UTF-8 replaced by one U+FFFD.
+void AppendString(std::string& out, std::string_view text);
+
 // Parses one JSON text; an error names what is wrong and where.
 base::Result<Document> Parse(std::string_view text);
 
