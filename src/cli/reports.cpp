@@ -87,7 +87,11 @@ base::Error add(parsed& run, base::Reader& in, const std::string& name, const re
   base::Result<ingest::Parsed> p = ingest::Parse(in, flags.format, flags.style);
   if (!p.ok()) return usageErr(base::Wrap(p.error(), name + ": " + p.error().Message()));
   run.formats.push_back(std::move(p->Format));
-  std::move(p->Report.Results.begin(), p->Report.Results.end(), std::back_inserter(run.results));
+  if (run.results.empty()) {
+    run.results = std::move(p->Report.Results);  // taken over whole rather than moved one by one
+  } else {
+    std::move(p->Report.Results.begin(), p->Report.Results.end(), std::back_inserter(run.results));
+  }
   std::move(p->Report.Errors.begin(), p->Report.Errors.end(), std::back_inserter(run.errors));
   return base::Error();
 }

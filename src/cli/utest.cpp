@@ -85,7 +85,7 @@ std::vector<client::TestRunResult> takeResults(std::vector<report::Result>& resu
   for (report::Result& r : results) {
     out.push_back({std::move(r.Identifier), std::move(r.Status), std::move(r.Output), r.DurationMS});
   }
-  results.clear();
+  std::vector<report::Result>().swap(results);
   return out;
 }
 

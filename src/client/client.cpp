@@ -161,22 +161,27 @@ base::Error Client::decodeError(std::string_view method, std::string_view path, 
 }
 
 base::Error Client::doJSON(const base::Context& ctx, std::string_view method, std::string_view path,
-                           const json::Value* request, json::Document* data) const {
-  std::optional<std::string> body;
-  if (request != nullptr) body = json::Dump(*request, false);
-  base::Result<Response> res = send(ctx, method, path, "application/json", body);
+                           const std::optional<std::string>& request, json::Document* data) const {
+  base::Result<Response> res = send(ctx, method, path, "application/json", request);
   if (!res.ok()) return res.error();
   if (res->status < 200 || res->status > 299) return ParseError(*res);
   if (data == nullptr || res->status == 204 || base::TrimSpace(res->body).empty()) return base::Error();
   base::Result<json::Document> doc = json::Parse(res->body);
   if (!doc.ok()) return decodeError(method, path, doc.error());
-  Envelope envelope;
-  if (base::Error e = json::Decode(*doc, envelope)) return decodeError(method, path, e);
-  if (!doc->contains("data")) {
+  res->body = std::string();
+  // Only an object holds the envelope (decoding anything else into it names
+  // the type); its data is moved out rather than decoded into a copy, which
+  // matters for the large answers.
+  if (!doc->is_object()) {
+    Envelope envelope;
+    if (base::Error e = json::Decode(*doc, envelope)) return decodeError(method, path, e);
+  }
+  const auto it = doc->find("data");
+  if (it == doc->end()) {
     return base::New("decode response from " + std::string(method) + " " + std::string(path) +
                      ": missing data envelope");
   }
-  *data = std::move(envelope.data);
+  *data = std::move(*it);
   return base::Error();
 }
 

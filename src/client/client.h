@@ -276,10 +276,11 @@ class Client {
 
   base::Result<Response> once(const base::Context& ctx, const std::string& method, const std::string& url,
                               std::string_view contentType, const std::optional<std::string>& body) const;
-  // Do without the typed ends: data receives the "data" member (left null
-  // when there is nothing to decode); null data skips decoding.
+  // Do without the typed ends: request is the JSON text sent, if any; data
+  // receives the "data" member (left null when there is nothing to
+  // decode); null data skips decoding.
   base::Error doJSON(const base::Context& ctx, std::string_view method, std::string_view path,
-                     const json::Value* request, json::Document* data) const;
+                     const std::optional<std::string>& request, json::Document* data) const;
   static base::Error decodeError(std::string_view method, std::string_view path, const base::Error& cause);
 
   std::string server_;
@@ -304,11 +305,12 @@ base::Result<Client> New(std::string_view server, const std::vector<Option>& opt
 template <class In, class Out>
 base::Error Client::Do(const base::Context& ctx, std::string_view method, std::string_view path, const In& in,
                        Out* out) const {
-  std::optional<json::Value> request;
-  if constexpr (!std::is_same_v<In, std::nullptr_t>) request = json::Encode(in);
+  std::optional<std::string> request;
+  if constexpr (!std::is_same_v<In, std::nullptr_t>) request = json::EncodeText(in);
   json::Document data;
   const bool wanted = !std::is_same_v<Out, std::nullptr_t> && out != nullptr;
-  if (base::Error e = doJSON(ctx, method, path, request ? &*request : nullptr, wanted ? &data : nullptr)) return e;
+  if (base::Error e = doJSON(ctx, method, path, request, wanted ? &data : nullptr)) return e;
+  request.reset();  // a large request's text is not kept while the answer is decoded
   if constexpr (!std::is_same_v<Out, std::nullptr_t>) {
     if (wanted && !data.is_null()) {
       if (base::Error e = json::Decode(data, *out)) return decodeError(method, path, e);

@@ -21,6 +21,11 @@ using Document = nlohmann::json;
 std::string Dump(const Value& v, bool indent = true);
 std::string Dump(const Document& v, bool indent = true);
 
+// Appends text as a JSON string exactly as Dump writes it: quoted, with the
+// same escapes, and each maximal run of bytes that cannot begin or continue
+// valid UTF-8 replaced by one U+FFFD.
+void AppendString(std::string& out, std::string_view text);
+
 // The deepest nesting of arrays and objects that Parse accepts.
 inline constexpr size_t kMaxDepth = 10000;
 

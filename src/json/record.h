@@ -158,6 +158,68 @@ Value Encode(const T& v) {
   }
 }
 
+// Appends the compact JSON text of v to out: byte for byte what
+// Dump(Encode(v), false) gives, written in one pass without building the
+// value first, so that a large request (a test run of many thousand
+// results) is not held as a tree besides its text.
+template <class T>
+void EncodeTo(std::string& out, const T& v) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    AppendString(out, v);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out += v ? "true" : "false";
+  } else if constexpr (detail::isInteger<T>) {
+    out += std::to_string(static_cast<int64_t>(v));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    out += Dump(Value(static_cast<double>(v)), false);
+  } else if constexpr (detail::isVector<T>::value) {
+    out += '[';
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (i > 0) out += ',';
+      EncodeTo(out, v[i]);
+    }
+    out += ']';
+  } else if constexpr (detail::isOptional<T>::value) {
+    if (v) {
+      EncodeTo(out, *v);
+    } else {
+      out += "null";
+    }
+  } else if constexpr (detail::isTextMap<T>::value) {
+    out += '{';
+    const size_t open = out.size();
+    for (const auto& [key, item] : v) {
+      if (out.size() != open) out += ',';
+      AppendString(out, key);
+      out += ':';
+      EncodeTo(out, item);
+    }
+    out += '}';
+  } else if constexpr (detail::isJSON<T>) {
+    out += Dump(v, false);
+  } else {
+    static_assert(Record<T>, "unsupported field type");
+    out += '{';
+    const size_t open = out.size();
+    ForEachField<T>([&](const auto& f) {
+      const auto& member = v.*(f.member);
+      if ((f.flags & omitempty) && IsEmpty(member)) return;
+      if (out.size() != open) out += ',';
+      AppendString(out, f.key);
+      out += ':';
+      EncodeTo(out, member);
+    });
+    out += '}';
+  }
+}
+
+template <class T>
+std::string EncodeText(const T& v) {
+  std::string out;
+  EncodeTo(out, v);
+  return out;
+}
+
 // Decodes j into out. Keys that the record does not list are ignored; a
 // listed key that is missing, or null for a text, number or switch,
 // leaves the field as it was. path names the value in error messages.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 namespace json {
 namespace {
 
@@ -75,6 +78,96 @@ TEST(Record, PatchSendsOnlyPresentFields) {
   EXPECT_EQ(Dump(Encode(Patch{std::nullopt, ""}), false), R"({"component_id":""})");
   EXPECT_EQ(Dump(Encode(Patch{"x", std::nullopt}), false), R"({"name":"x"})");
   EXPECT_EQ(Dump(Encode(Empty{}), false), "{}");
+}
+
+// The field kinds that Detail and Patch leave out.
+struct Mixed {
+  double Ratio = 0;
+  uint32_t Count = 0;
+  Value Extra;
+  std::optional<int64_t> Limit;
+  std::map<std::string, std::vector<std::string>> Tags;
+  static constexpr auto Fields() {
+    return std::tuple{field("ratio", &Mixed::Ratio), field("count", &Mixed::Count, omitempty),
+                      field("extra", &Mixed::Extra), field("limit", &Mixed::Limit),
+                      field("tags", &Mixed::Tags, omitempty)};
+  }
+};
+
+// The one-pass encoder must give the same bytes as the value it replaces.
+template <class T>
+void expectSameText(const T& v) {
+  EXPECT_EQ(EncodeText(v), Dump(Encode(v), false));
+}
+
+TEST(Record, EncodesInOnePassAsTheValueWould) {
+  Detail d;
+  expectSameText(d);
+  d.ID = "tab\t \"quoted\" back\\slash /<&> \x01\x1f\x7f é ✓ 🚀 \xff\xc3(";
+  d.Priority = std::numeric_limits<int64_t>::min();
+  d.Active = true;
+  d.Description = std::string("nul\0inside", 11);
+  d.Links = {{"c1", ""}, {"c2", "\r\n\b\f"}};
+  d.Products = std::vector<std::string>{};
+  d.Parent = Link{"p", "x"};
+  d.Counts = {{"z\"", 3}, {"a", -1}};
+  expectSameText(d);
+  d.Products = std::vector<std::string>{"", "x"};
+  expectSameText(d);
+
+  expectSameText(Patch{});
+  expectSameText(Patch{std::nullopt, ""});
+  expectSameText(Patch{"x", std::nullopt});
+  expectSameText(Empty{});
+
+  Mixed m;
+  expectSameText(m);
+  for (double ratio : {0.1, 3.0, -2.5e-7, 1e300, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    m.Ratio = ratio;
+    expectSameText(m);
+  }
+  m.Count = std::numeric_limits<uint32_t>::max();
+  m.Extra = Value{{"b", 1}, {"a", Value::array({nullptr, "\xe9", 1.5, Value::object()})}};
+  m.Limit = 0;
+  m.Tags = {{"k", {}}, {"e", {"\"", ""}}};
+  expectSameText(m);
+  EXPECT_EQ(EncodeText(std::vector<Mixed>{}), "[]");
+}
+
+TEST(Record, OnePassEscapesTextAsTheWriterDoes) {
+  // Well-formed and broken UTF-8 at every position that matters: overlong
+  // forms, surrogates, code points above U+10FFFF, sequences cut short in
+  // the middle and at the end, stray continuation bytes.
+  const std::string fixed[] = {
+      "",
+      "\xc0\x80",
+      "\xe0\x80\x80",
+      "\xed\xa0\x80",
+      "\xf4\x90\x80\x80",
+      "\xf4\x8f\xbf\xbf",
+      "\xf5",
+      "\x80\xbf",
+      "\xe2\x82",
+      "\xe2\x82" "a",
+      "\xe1\x80\xc2\xa0",
+      "\xf0\x9f\x9a",
+      "\xf0\x9f\x9a\x80!",
+      "\xef\xbf\xbf",
+  };
+  for (const std::string& text : fixed) {
+    EXPECT_EQ(EncodeText(text), Dump(Value(text), false)) << testing::PrintToString(text);
+  }
+  // And random texts drawn from the bytes that decide escaping and decoding.
+  const unsigned char alphabet[] = {0x00, 0x01, 0x08, '\t', '\n', 0x0c, '\r', 0x1f, '"',  '\\', '/',
+                                    'a',  0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1, 0xc2,
+                                    0xdf, 0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf1, 0xf3, 0xf4, 0xf5, 0xff};
+  std::mt19937 random(15);
+  std::uniform_int_distribution<size_t> length(0, 12), pick(0, sizeof alphabet - 1);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(length(random), ' ');
+    for (char& c : text) c = static_cast<char>(alphabet[pick(random)]);
+    ASSERT_EQ(EncodeText(text), Dump(Value(text), false)) << testing::PrintToString(text);
+  }
 }
 
 TEST(Record, DecodesIgnoringUnknownAndMissingKeys) {
