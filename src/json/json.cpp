@@ -18,9 +18,10 @@ base::Result<Document> Parse(std::string_view text) {
     try {
       const Document again = Document::parse(text);
       (void)again;
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+      // "[json.exception.parse_error.101] parse error at line 1, column 2: ...",
+      // or out_of_range.406 for a number too large for a double.
       std::string what = e.what();
-      // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
       if (const size_t at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
       return base::New("invalid JSON: " + what);
     }

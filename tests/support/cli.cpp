@@ -2,7 +2,7 @@
 
 namespace testing_support {
 
-Outcome Ruvelo::operator()(std::vector<std::string> args, std::string input) const {
+Invocation Ruvelo::invocation(std::vector<std::string> args, std::string input) const {
   Invocation inv;
   inv.program = RUVELO_BINARY;
   inv.args = std::move(args);
@@ -12,7 +12,11 @@ Outcome Ruvelo::operator()(std::vector<std::string> args, std::string input) con
   for (const auto& [k, v] : env) inv.env[k] = v;
   inv.cwd = cwd.empty() ? "/" : cwd;
   inv.input = std::move(input);
-  return run(inv);
+  return inv;
+}
+
+Outcome Ruvelo::operator()(std::vector<std::string> args, std::string input) const {
+  return run(invocation(std::move(args), std::move(input)));
 }
 
 }  // namespace testing_support

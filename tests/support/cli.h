@@ -14,6 +14,8 @@ struct Ruvelo {
   std::string cwd;
 
   Outcome operator()(std::vector<std::string> args, std::string input = "") const;
+  // The same invocation, to start it some other way.
+  Invocation invocation(std::vector<std::string> args, std::string input = "") const;
 };
 
 }  // namespace testing_support

@@ -9,10 +9,11 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <thread>
 
 namespace testing_support {
 
-Outcome run(const Invocation& inv) {
+Spawned spawn(const Invocation& inv) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
@@ -41,24 +42,46 @@ Outcome run(const Invocation& inv) {
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  if (rc != 0) throw std::runtime_error("spawn " + inv.program + " failed");
+  if (rc != 0) {
+    close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    throw std::runtime_error("spawn " + inv.program + " failed");
+  }
+  // A child that stops reading must not kill the test with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
+  return Spawned{pid, in[1], out[0], err[0]};
+}
 
+int waitExit(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r < 0 && errno != EINTR) return 0;  // not our child any more
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+Outcome run(const Invocation& inv) {
+  const Spawned child = spawn(inv);
   Outcome o;
   size_t written = 0;
-  int inFd = in[1];
+  int inFd = child.in;
   if (inv.input.empty()) {
     close(inFd);
     inFd = -1;
   } else {
     fcntl(inFd, F_SETFL, O_NONBLOCK);
   }
-  signal(SIGPIPE, SIG_IGN);
   bool outOpen = true, errOpen = true;
   while (outOpen || errOpen || inFd >= 0) {
     pollfd fds[3];
     int n = 0;
-    if (outOpen) fds[n++] = {out[0], POLLIN, 0};
-    if (errOpen) fds[n++] = {err[0], POLLIN, 0};
+    if (outOpen) fds[n++] = {child.out, POLLIN, 0};
+    if (errOpen) fds[n++] = {child.err, POLLIN, 0};
     if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
     if (poll(fds, static_cast<nfds_t>(n), -1) < 0 && errno != EINTR) break;
     for (int i = 0; i < n; ++i) {
@@ -74,18 +97,18 @@ Outcome run(const Invocation& inv) {
       }
       char buf[65536];
       const ssize_t r = read(fds[i].fd, buf, sizeof buf);
-      std::string& sink = fds[i].fd == out[0] ? o.out : o.err;
+      std::string& sink = fds[i].fd == child.out ? o.out : o.err;
       if (r > 0) {
         sink.append(buf, static_cast<size_t>(r));
       } else {
-        (fds[i].fd == out[0] ? outOpen : errOpen) = false;
+        (fds[i].fd == child.out ? outOpen : errOpen) = false;
       }
     }
   }
-  close(out[0]);
-  close(err[0]);
+  close(child.out);
+  close(child.err);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(child.pid, &status, 0);
   o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return o;
 }

@@ -1,0 +1,17 @@
+#include "support/mcp_product.h"
+
+namespace testing_support {
+
+const std::vector<std::string> kReadTools = {
+    "list_requirements", "get_requirement", "list_constraints", "get_constraint", "list_defects",  "get_defect",
+    "list_test_cases",   "get_test_case",   "list_documents",   "get_document",   "document_revisions", "document_diff",
+};
+
+Invocation McpProductTest::mcp(std::vector<std::string> flags, const std::string& token) {
+  Ruvelo r;
+  r.env = {{"RUVELO_SERVER", mock().url()}, {"RUVELO_TOKEN", token}, {"RUVELO_PRODUCT", kDemoProduct}};
+  flags.insert(flags.begin(), "mcp");
+  return r.invocation(flags);
+}
+
+}  // namespace testing_support
