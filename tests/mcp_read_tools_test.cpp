@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "base/sha256.h"
 #include "support/mcp_product.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct ToolCase {
 TEST_F(McpReadTools, EachToolAnswersAsItsCommandPrints) {
   const json::Value none = json::Value::object();
   const std::vector<ToolCase> cases = {
+      {"get_context", none, {"context"}},
       {"list_requirements", none, {"req", "list"}, true},
       {"list_requirements",
        {{"kind", "task"}, {"open", true}, {"limit", 2}},
@@ -32,12 +34,16 @@ TEST_F(McpReadTools, EachToolAnswersAsItsCommandPrints) {
       {"get_requirement", {{"ref", "FR-2"}}, {"req", "show", "FR-2"}},
       {"list_constraints", {{"compliance", "met"}}, {"constraint", "list", "--compliance", "met"}, true},
       {"get_constraint", {{"ref", "SC-1"}}, {"constraint", "show", "SC-1"}},
+      {"get_structure", none, {"component", "list"}},
+      {"get_capability", {{"ref", "expense SPLITTING"}}, {"capability", "show", "Expense splitting"}},
       {"list_defects", none, {"defect", "list"}, true},
       {"list_defects", {{"criticality", "high"}, {"open", true}}, {"defect", "list", "--criticality", "high", "--open"}, true},
       {"get_defect", {{"ref", "DF-5"}}, {"defect", "show", "DF-5"}},
       {"get_defect", {{"ref", " DF-5  "}}, {"defect", "show", "DF-5"}},  // the operation trims
       {"list_test_cases", {{"capability", "expense splitting"}}, {"test", "list", "--capability", "expense splitting"}, true},
       {"get_test_case", {{"ref", "example.com/app/calc.TestSplitEvenly"}}, {"test", "show", "example.com/app/calc.TestSplitEvenly"}},
+      {"campaign_status", none, {"campaign", "status"}},
+      {"campaign_status", {{"ref", "Beta acceptance"}}, {"campaign", "status", "Beta acceptance"}},
       {"list_documents", none, {"doc", "list"}, true},
       {"list_documents", {{"state", "current"}, {"format", "yaml"}}, {"doc", "list", "--state", "current", "--format", "yaml"}, true},
       {"get_document", {{"ref", "DOC-1"}}, {"doc", "show", "DOC-1"}},
@@ -68,15 +74,39 @@ TEST_F(McpReadTools, EachToolAnswersAsItsCommandPrints) {
     EXPECT_EQ(r["content"][0]["text"], text.out) << label;
     EXPECT_EQ(r.value("structuredContent", json::Value()), structured) << label;  // member order included
   }
+  covered.insert("export_specification");  // its own test, below
   EXPECT_EQ(covered, std::set<std::string>(kReadTools.begin(), kReadTools.end()));
+}
+
+TEST_F(McpReadTools, TheSpecificationIsTheTextAndItsDigestTheResult) {
+  McpSession s(mcp());
+  s.initialize();
+  for (const bool more : {false, true}) {
+    const json::Value arguments = more ? json::Value{{"tasks", true}, {"drafts", true}} : json::Value::object();
+    std::vector<std::string> command = {"export"};
+    if (more) command.insert(command.end(), {"--tasks", "--drafts"});
+    const Outcome exported = ruvelo(command);
+    ASSERT_EQ(exported.code, 0) << exported.err;
+
+    json::Value first = s.call("export_specification", arguments);
+    json::Value again = s.call("export_specification", arguments);
+    EXPECT_EQ(first["content"][0]["text"], exported.out);
+    json::Value view{{"product_id", kDemoProduct}, {"tasks", more}};
+    if (more) view["drafts"] = true;
+    view["bytes"] = exported.out.size();
+    view["sha256"] = base::SHA256Hex(exported.out);
+    EXPECT_EQ(first["structuredContent"], view);
+    // An unchanged product exports byte for byte the same.
+    EXPECT_EQ(again, first);
+  }
 }
 
 TEST_F(McpReadTools, ABlankRefIsRefusedBeforeAnyRequest) {
   McpSession s(mcp());
   s.initialize();
   mock().clearRequests();
-  for (const std::string tool : {"get_requirement", "get_constraint", "get_defect", "get_test_case", "get_document",
-                                 "document_revisions", "document_diff"}) {
+  for (const std::string tool : {"get_requirement", "get_constraint", "get_capability", "get_defect", "get_test_case",
+                                 "get_document", "document_revisions", "document_diff"}) {
     for (const std::string ref : {"", "  \t "}) {
       json::Value r = s.call(tool, {{"ref", ref}});
       EXPECT_EQ(r["isError"], true) << tool;

@@ -57,20 +57,23 @@ TEST_F(McpServer, ListsTheReadToolsInOrder) {
     }
     // Write tools join this list when the server is not read-only.
     EXPECT_EQ(names, kReadTools);
-    if (tools.size() < 3) continue;
-    EXPECT_EQ(tools[1].dump(),
+    json::Value byName = json::Value::object();
+    for (auto& t : tools) byName[t["name"].get<std::string>()] = t;
+    EXPECT_EQ(byName["get_requirement"].dump(),
               R"({"name":"get_requirement","title":"Show a requirement or task","description":"One requirement or )"
               R"(task by identifier (e.g. FR-12) or ID: description, definition of done, parent and children, linked )"
               R"(capabilities, covering test cases, linked defects and comments. Read it before implementing the )"
               R"(item.","inputSchema":{"type":"object","properties":{"ref":{"type":"string","description":)"
               R"("identifier (FR-12, AC-3, DF-17), short ID, full ID, or name where the tool says so"}},)"
               R"("required":["ref"],"additionalProperties":false},"outputSchema":)" +
-                  tools[1]["outputSchema"].dump() +
+                  byName["get_requirement"]["outputSchema"].dump() +
                   R"(,"annotations":{"title":"Show a requirement or task","readOnlyHint":true,)"
                   R"("idempotentHint":true,"openWorldHint":true}})");
-    EXPECT_EQ(tools[2]["inputSchema"]["properties"]["limit"].dump(),
+    EXPECT_EQ(byName["list_constraints"]["inputSchema"]["properties"]["limit"].dump(),
               R"({"type":"integer","description":"return at most this many items; 0 for all"})");
-    EXPECT_EQ(tools[2]["outputSchema"]["required"].dump(), R"(["items"])");
+    EXPECT_EQ(byName["list_constraints"]["outputSchema"]["required"].dump(), R"(["items"])");
+    // The tools without arguments take an empty object and nothing else.
+    EXPECT_EQ(byName["get_context"]["inputSchema"].dump(), R"({"type":"object","additionalProperties":false})");
   }
 }
 
@@ -113,6 +116,7 @@ TEST_F(McpServer, BadInputGetsAnErrorAndTheServerGoesOn) {
       {"list_defects", {{"limit", json::Value::parse("99999999999999999999")}},
        R"(invalid arguments for list_defects: "limit": expected integer, got number)"},
       {"list_defects", {{"open", "yes"}}, R"(invalid arguments for list_defects: "open": expected boolean, got string)"},
+      {"get_context", {{"full", true}}, R"(invalid arguments for get_context: unknown member "full")"},
   };
   for (const auto& c : refused) {
     json::Value r = s.call(c.tool, c.arguments);

@@ -8,14 +8,19 @@ import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 
 const readTools = [
+  ["get_context", {}],
   ["list_requirements", {}],
   ["get_requirement", { ref: "FR-2" }],
   ["list_constraints", { compliance: "met" }],
   ["get_constraint", { ref: "SC-1" }],
+  ["get_structure", {}],
+  ["export_specification", { tasks: true }],
+  ["get_capability", { ref: "Expense splitting" }],
   ["list_defects", {}],
   ["get_defect", { ref: "DF-5" }],
   ["list_test_cases", {}],
   ["get_test_case", { ref: "example.com/app/calc.TestSplitEvenly" }],
+  ["campaign_status", {}],
   ["list_documents", {}],
   ["get_document", { ref: "DOC-1" }],
   ["document_revisions", { ref: "DOC-1" }],

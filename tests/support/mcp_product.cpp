@@ -3,8 +3,10 @@
 namespace testing_support {
 
 const std::vector<std::string> kReadTools = {
-    "list_requirements", "get_requirement", "list_constraints", "get_constraint", "list_defects",  "get_defect",
-    "list_test_cases",   "get_test_case",   "list_documents",   "get_document",   "document_revisions", "document_diff",
+    "get_context",     "list_requirements", "get_requirement", "list_constraints", "get_constraint",
+    "get_structure",   "export_specification", "get_capability", "list_defects",  "get_defect",
+    "list_test_cases", "get_test_case",     "campaign_status", "list_documents",   "get_document",
+    "document_revisions", "document_diff",
 };
 
 Invocation McpProductTest::mcp(std::vector<std::string> flags, const std::string& token) {

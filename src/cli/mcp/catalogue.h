@@ -9,9 +9,13 @@ namespace mcp {
 // The tools every server offers, read-only or not.
 void registerReadTools(Server& s, const handlers& h);
 
+// get_context.
+void addContextTool(Server& s, const handlers& h);
 // list_requirements, get_requirement, list_constraints, get_constraint.
 void addRequirementTools(Server& s, const handlers& h);
-// list_defects, get_defect, list_test_cases, get_test_case.
+// get_structure, export_specification, get_capability.
+void addStructureTools(Server& s, const handlers& h);
+// list_defects, get_defect, list_test_cases, get_test_case, campaign_status.
 void addQualityTools(Server& s, const handlers& h);
 // list_documents, get_document, document_revisions, document_diff.
 void registerDocumentReadTools(Server& s, const handlers& h);

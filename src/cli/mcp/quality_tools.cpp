@@ -1,5 +1,6 @@
 #include "cli/mcp/catalogue.h"
 #include "cli/mcp/inputs.h"
+#include "cli/render/campaign.h"
 #include "cli/render/quality.h"
 
 namespace mcp {
@@ -32,6 +33,12 @@ void addQualityTools(Server& s, const handlers& h) {
                       if (base::Error e = requireRef(in.Ref)) return e;
                       return shown(s.ShowTestCase(ctx, in.Ref), render::TestCase);
                     });
+  addTool<CampaignInput>(s, h, "campaign_status", "Testing campaign status",
+                         "The active (or named) testing campaign: verdict, result counts and results that need "
+                         "attention.",
+                         readOnly("Testing campaign status"), [](Ctx ctx, ops::Session& s, const CampaignInput& in) {
+                           return shown(s.CampaignStatus(ctx, in.Ref), render::Campaign);
+                         });
 }
 
 }  // namespace mcp

@@ -3,7 +3,9 @@
 namespace mcp {
 
 void registerReadTools(Server& s, const handlers& h) {
+  addContextTool(s, h);
   addRequirementTools(s, h);
+  addStructureTools(s, h);
   addQualityTools(s, h);
   registerDocumentReadTools(s, h);
 }
