@@ -4,6 +4,7 @@
 // that newly fails gets a defect: an open one linked to the test case is
 // reused, otherwise a new one is reported and linked.
 #include <algorithm>
+#include <unordered_map>
 
 #include "mock/endpoints.h"
 #include "mock/items.h"
@@ -20,12 +21,15 @@ struct ReportedTest {
   std::string output;  // of the first failure
 };
 
+// Indexed by identifier, so that a run of many thousand tests (the
+// benchmark's) is grouped in one pass.
 std::vector<ReportedTest> group(const std::vector<client::TestRunResult>& results) {
   std::vector<ReportedTest> tests;
+  std::unordered_map<std::string, size_t> index;
   for (const auto& r : results) {
-    auto it = std::find_if(tests.begin(), tests.end(),
-                           [&](const ReportedTest& t) { return t.identifier == r.TestIdentifier; });
-    if (it == tests.end()) it = tests.insert(tests.end(), ReportedTest{.identifier = r.TestIdentifier});
+    auto [at, added] = index.emplace(r.TestIdentifier, tests.size());
+    if (added) tests.push_back(ReportedTest{.identifier = r.TestIdentifier});
+    ReportedTest* it = &tests[at->second];
     ++it->reported;
     if (r.Status == "failed" && it->status != "failed") {
       it->status = "failed";

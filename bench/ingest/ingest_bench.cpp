@@ -10,8 +10,6 @@
 // of the first parse, which pays for fresh memory as a command does, and of
 // the best of N parses in the same process.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -25,8 +23,7 @@
 
 #include "ingest/ingest.h"
 #include "reports.h"
-
-extern char** environ;
+#include "common/child.h"
 
 namespace {
 
@@ -97,33 +94,6 @@ int measure(const char* format, const char* path, int runs) {
   return 0;
 }
 
-std::string runChild(const std::vector<std::string>& args) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) std::exit(1);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ) != 0) std::exit(1);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  std::string out;
-  char buf[256];
-  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "measuring %s failed\n", args[2].c_str());
-    std::exit(1);
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +118,7 @@ int main(int argc, char** argv) {
       std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     const double size = static_cast<double>(std::filesystem::file_size(path));
-    const std::string line = runChild({argv[0], "--measure", in.format, path.string(), std::to_string(runs)});
+    const std::string line = bench::RunSelf({argv[0], "--measure", in.format, path.string(), std::to_string(runs)});
     double first = 0, best = 0;
     long idleKB = 0, peakKB = 0;
     size_t results = 0;

@@ -1,7 +1,6 @@
 // The baseline for start-up measurements: a program that prints one line,
-// linked against (and so loading) the libraries ruvelo links. libcurl is not
-// among them: ruvelo loads it on its first request.
-#include <archive.h>
+// linked against (and so loading) the libraries ruvelo links. libcurl and
+// libarchive are not among them: ruvelo loads them when it first needs them.
 #include <fmt/core.h>
 #include <openssl/evp.h>
 #include <re2/re2.h>
@@ -12,7 +11,6 @@
 int main(int argc, char**) {
   // Never true; the calls keep every library a real dependency.
   if (argc > 1000) {
-    archive_version_string();
     EVP_sha256();
     RE2 re("x");
     pugi::xml_document doc;

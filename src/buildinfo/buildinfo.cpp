@@ -24,18 +24,30 @@ std::string compose(const Build& b) {
   return dirty ? version + "+dirty" : version;
 }
 
-std::string String() {
-  return compose(Build{
+bool fromSourceRelease(const Build& b) {
+  return !b.hasVCSStamp && !base::TrimSpace(b.releaseVersion).ends_with("+dev");
+}
+
+namespace {
+
+Build thisBuild() {
+  return Build{
       .releaseVersion = stamp::kReleaseVersion,
       .versionOverride = stamp::kVersionOverride,
       .revision = stamp::kRevision,
       .hasVCSStamp = stamp::kHasVCSStamp,
       .vcsRevision = stamp::kVCSRevision,
       .vcsModified = stamp::kVCSModified,
-  });
+  };
 }
+
+}  // namespace
+
+std::string String() { return compose(thisBuild()); }
+bool InstalledFromSource() { return fromSourceRelease(thisBuild()); }
 
 std::string_view OS() { return stamp::kOS; }
 std::string_view Arch() { return stamp::kArch; }
+std::string_view ReleaseSite() { return stamp::kReleaseSite; }
 
 }  // namespace buildinfo

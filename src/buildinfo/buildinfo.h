@@ -1,4 +1,6 @@
-// The client's version string and the build target's platform names.
+// What the build knows about itself: the client's version string, the
+// build target's platform names, where releases come from, and whether this
+// executable came from a source release rather than a release archive.
 #pragma once
 
 #include <string>
@@ -23,9 +25,19 @@ std::string String();
 // The version string that a build with these facts reports.
 std::string compose(const Build& b);
 
+// Whether a build with these facts was made from a published source release
+// (a release version, not a "+dev" one, and no version-control stamp):
+// the executable was then installed by a package manager or by hand with
+// the build tools, not from a release archive, and is updated the same way.
+bool fromSourceRelease(const Build& b);
+bool InstalledFromSource();
+
 // Operating system and processor architecture of the build target, in the
 // lower-case names release archives use (linux, amd64).
 std::string_view OS();
 std::string_view Arch();
+
+// The release site the build was configured with (RUVELO_RELEASE_SITE).
+std::string_view ReleaseSite();
 
 }  // namespace buildinfo

@@ -28,5 +28,13 @@ TEST(Version, Compose) {
   EXPECT_EQ(OS(), "linux");
 }
 
+TEST(Version, FromSourceRelease) {
+  EXPECT_TRUE(fromSourceRelease({.releaseVersion = "v1.0.1\n"}));
+  EXPECT_TRUE(fromSourceRelease({.releaseVersion = "v1.0.1", .revision = "abc"}));
+  EXPECT_FALSE(fromSourceRelease({.releaseVersion = "v1.0.1", .hasVCSStamp = true, .vcsRevision = "abc"}));
+  EXPECT_FALSE(fromSourceRelease({.releaseVersion = "v1.1.0+dev\n"}));
+  EXPECT_FALSE(ReleaseSite().empty());
+}
+
 }  // namespace
 }  // namespace buildinfo

@@ -17,6 +17,10 @@
 namespace ops {
 class Session;
 }
+namespace update {
+class Client;
+struct Release;
+}  // namespace update
 
 namespace cli {
 
@@ -54,6 +58,17 @@ struct App {
   base::Result<std::string> requireProduct() const;
   // A new session of the configured server and product; no request yet.
   base::Result<std::shared_ptr<ops::Session>> session();
+
+  // Self-update: a client of the release site (RUVELO_RELEASES_URL, else
+  // the built-in one); the running executable with symbolic links
+  // resolved; the update check's state file ("" when the user directory is
+  // unknown); and whether the configured service is recent enough for a
+  // release (exit code 1 when it is not; a service that cannot be asked
+  // does not stop an update).
+  update::Client updateClient() const;
+  base::Result<std::string> executable() const;
+  std::string updateStateFile() const;
+  base::Error checkServerSupports(const base::Context& ctx, const update::Release& release);
 
   // The result in the chosen format: JSON of the value, or what the
   // renderer writes for a table or Markdown.

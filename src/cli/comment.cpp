@@ -1,7 +1,13 @@
 #include <memory>
 
+#include "base/text.h"
+#include "cli/app.h"
 #include "cli/args.h"
+#include "cli/classify.h"
+#include "cli/errors.h"
 #include "cli/groups.h"
+#include "cli/ops/session.h"
+#include "cli/render/doc.h"
 
 namespace cli {
 namespace {
@@ -29,7 +35,17 @@ Command commentGroup() {
                           "the ref is an identifier like FR-12)");
                 o->body.bind(fs, "body", "comment text (Markdown)");
               },
-          .run = notAvailable("comment add"),
+          .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+            if (args.empty()) return usageError("usage: ruvelo comment add <FR-12|ref> --body-file -");
+            auto body = o->body.value(app, "body");
+            if (!body.ok()) return body.error();
+            if (base::TrimSpace(*body).empty()) return usageError("the comment is empty: pass --body or --body-file");
+            auto s = app.session();
+            if (!s.ok()) return s.error();
+            auto result = (*s)->AddComment(ctx, {base::Join(args, " "), o->type, *body});
+            if (!result.ok()) return usageIfInput(result.error());
+            return app.emit(*result, [&](base::Writer& w, output::Format) { return render::Comment(w, *result); });
+          },
       }},
   };
 }

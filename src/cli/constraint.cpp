@@ -1,8 +1,10 @@
 #include <memory>
 
+#include "base/text.h"
 #include "cli/app.h"
 #include "cli/args.h"
 #include "cli/classify.h"
+#include "cli/errors.h"
 #include "cli/groups.h"
 #include "cli/ops/session.h"
 #include "cli/render/requirements.h"
@@ -18,7 +20,13 @@ struct constraintListOptions {
 struct constraintWriteOptions {
   std::string title, category, compliance;
   textFlags body;
+  flagsSet given;
 };
+
+// A constraint as every constraint command prints it.
+base::Error emitConstraint(App& app, const ops::ConstraintDetail& d) {
+  return app.emit(d, [&](base::Writer& w, output::Format) { return render::Constraint(w, d); });
+}
 
 Command constraintList() {
   auto o = std::make_shared<constraintListOptions>();
@@ -55,7 +63,7 @@ Command constraintShow() {
         if (!s.ok()) return s.error();
         auto detail = (*s)->ShowConstraint(ctx, *ref);
         if (!detail.ok()) return detail.error();
-        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::Constraint(w, *detail); });
+        return emitConstraint(app, *detail);
       },
   };
 }
@@ -72,7 +80,17 @@ Command constraintCreate() {
             fs.String("compliance", &o->compliance, "not_assessed (default), met or violated");
             o->body.bind(fs, "body", "Markdown description");
           },
-      .run = notAvailable("constraint create"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs("constraint create", args)) return e;
+        if (base::TrimSpace(o->title).empty()) return usageError("--title is required");
+        auto body = o->body.value(app, "body");
+        if (!body.ok()) return body.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->CreateConstraint(ctx, {o->title, o->category, *body, o->compliance});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return emitConstraint(app, *detail);
+      },
   };
 }
 
@@ -88,8 +106,23 @@ Command constraintUpdate() {
             fs.String("category", &o->category, "new category prefix or name");
             fs.String("compliance", &o->compliance, "not_assessed, met or violated");
             o->body.bind(fs, "body", "new Markdown description (empty clears it)");
+            o->given.bind(fs);
           },
-      .run = notAvailable("constraint update"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = oneArg("constraint update", "<AC-3|ID> [--compliance …] [--title …] [--category …] [--body …]", args);
+        if (!ref.ok()) return ref.error();
+        auto body = o->given.optionalText(app, o->body, "body");
+        if (!body.ok()) return body.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->UpdateConstraint(ctx, {.Ref = *ref,
+                                                   .Title = o->given.optional("title", o->title),
+                                                   .Category = o->given.optional("category", o->category),
+                                                   .Description = *body,
+                                                   .Compliance = o->given.optional("compliance", o->compliance)});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return emitConstraint(app, *detail);
+      },
   };
 }
 

@@ -3,6 +3,7 @@
 #include "cli/app.h"
 #include "cli/args.h"
 #include "cli/classify.h"
+#include "cli/errors.h"
 #include "cli/groups.h"
 #include "cli/ops/session.h"
 #include "cli/render/quality.h"
@@ -20,6 +21,11 @@ struct defectCreateOptions {
   std::string title, criticality, status, test, req;
   textFlags body;
 };
+
+// A defect as every defect command prints it.
+base::Error emitDefect(App& app, const ops::DefectDetail& d) {
+  return app.emit(d, [&](base::Writer& w, output::Format) { return render::Defect(w, d); });
+}
 
 Command defectList() {
   auto o = std::make_shared<defectListOptions>();
@@ -57,7 +63,7 @@ Command defectShow() {
         if (!s.ok()) return s.error();
         auto detail = (*s)->ShowDefect(ctx, *ref);
         if (!detail.ok()) return detail.error();
-        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::Defect(w, *detail); });
+        return emitDefect(app, *detail);
       },
   };
 }
@@ -67,7 +73,15 @@ Command defectStatus() {
       .name = "defect status",
       .args = "<DF-17|ID> <status>",
       .summary = "move a defect to another status by name (developer role)",
-      .run = notAvailable("defect status"),
+      .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto parts = statusArgs("defect status", args);
+        if (!parts.ok()) return parts.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->SetDefectStatus(ctx, {parts->first, parts->second});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return emitDefect(app, *detail);
+      },
   };
 }
 
@@ -85,7 +99,22 @@ Command defectCreate() {
             fs.String("req", &o->req, "requirement or task the defect violates, e.g. FR-12");
             o->body.bind(fs, "body", "Markdown description");
           },
-      .run = notAvailable("defect create"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs("defect create", args)) return e;
+        if (o->title.empty()) return usageError("--title is required");
+        auto body = o->body.value(app, "body");
+        if (!body.ok()) return body.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->CreateDefect(ctx, {.Title = o->title,
+                                               .Description = *body,
+                                               .Criticality = o->criticality,
+                                               .Status = o->status,
+                                               .TestCase = o->test,
+                                               .Requirement = o->req});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return emitDefect(app, *detail);
+      },
   };
 }
 

@@ -1,8 +1,14 @@
+#include <charconv>
 #include <memory>
+#include <optional>
 
+#include "base/fs.h"
+#include "base/text.h"
 #include "cli/app.h"
 #include "cli/args.h"
 #include "cli/classify.h"
+#include "cli/errors.h"
+#include "cli/files.h"
 #include "cli/groups.h"
 #include "cli/ops/session.h"
 #include "cli/render/documents.h"
@@ -26,6 +32,7 @@ struct docCreateOptions {
 struct docUpdateOptions {
   std::string title, format, state, supersededBy, component, capability, milestone;
   textFlags body;
+  flagsSet given;
 };
 
 struct docGetOptions {
@@ -37,9 +44,32 @@ struct confirmOptions {
   bool yes = false;
 };
 
+// What doc get printed or wrote; the content only when it went nowhere else.
+struct documentFileView {
+  std::string Name;
+  std::string File;
+  int64_t Bytes = 0;
+  std::string Body;
+
+  static constexpr auto Fields() {
+    using json::field;
+    using json::omitempty;
+    return std::tuple{field("name", &documentFileView::Name), field("file", &documentFileView::File, omitempty),
+                      field("bytes", &documentFileView::Bytes), field("body", &documentFileView::Body, omitempty)};
+  }
+};
+
 // A document as written commands and `doc show` print it.
 base::Error emitDocument(App& app, const ops::DocumentDetail& d) {
   return app.emit(d, [&](base::Writer& w, output::Format) { return render::Document(w, d); });
+}
+
+// A whole number greater than 0, or nothing.
+std::optional<int64_t> revisionNumber(std::string_view text) {
+  int64_t n = 0;
+  const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (err != std::errc() || end != text.data() + text.size() || n <= 0) return std::nullopt;
+  return n;
 }
 
 Command docList() {
@@ -96,7 +126,23 @@ Command docCreate() {
             fs.String("milestone", &o->milestone, "milestone");
             o->body.bind(fs, "body", "the content, stored byte for byte");
           },
-      .run = notAvailable("doc create"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs("doc create", args)) return e;
+        if (o->title.empty()) return usageError("--title is required");
+        auto body = o->body.value(app, "body");
+        if (!body.ok()) return body.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->CreateDocument(ctx, {.Title = o->title,
+                                                 .Body = *body,
+                                                 .Format = o->format,
+                                                 .State = o->state,
+                                                 .Component = o->component,
+                                                 .Capability = o->capability,
+                                                 .Milestone = o->milestone});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return emitDocument(app, *detail);
+      },
   };
 }
 
@@ -116,8 +162,28 @@ Command docUpdate() {
             fs.String("capability", &o->capability, "capability (empty clears it)");
             fs.String("milestone", &o->milestone, "milestone (empty clears it)");
             o->body.bind(fs, "body", "new content, replacing the whole body");
+            o->given.bind(fs);
           },
-      .run = notAvailable("doc update"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = oneArg("doc update", "<DOC-3|ID> [--body-file FILE] [--state …] [--title …] …", args);
+        if (!ref.ok()) return ref.error();
+        auto body = o->given.optionalText(app, o->body, "body");
+        if (!body.ok()) return body.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        const flagsSet& given = o->given;
+        auto detail = (*s)->UpdateDocument(ctx, {.Ref = *ref,
+                                                 .Title = given.optional("title", o->title),
+                                                 .Body = *body,
+                                                 .Format = given.optional("format", o->format),
+                                                 .State = given.optional("state", o->state),
+                                                 .Component = given.optional("component", o->component),
+                                                 .Capability = given.optional("capability", o->capability),
+                                                 .Milestone = given.optional("milestone", o->milestone),
+                                                 .SupersededBy = given.optional("superseded-by", o->supersededBy)});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return emitDocument(app, *detail);
+      },
   };
 }
 
@@ -128,7 +194,16 @@ Command docDelete() {
       .args = "<DOC-3|ID>",
       .summary = "delete a document with all its revisions (owner role)",
       .flags = [o](FlagSet& fs) { fs.Bool("yes", &o->yes, "confirm the deletion"); },
-      .run = notAvailable("doc delete"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = oneArg("doc delete", "<identifier|ID> --yes", args);
+        if (!ref.ok()) return ref.error();
+        if (base::Error e = confirmDelete("a document and all its revisions", o->yes)) return e;
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto deleted = (*s)->DeleteDocument(ctx, *ref);
+        if (!deleted.ok()) return deleted.error();
+        return emitDeleted(app, "document", {deleted->ID, deleted->Identifier, deleted->Title});
+      },
   };
 }
 
@@ -137,7 +212,14 @@ Command docLink(const std::string& word, const std::string& summary) {
       .name = "doc " + word,
       .args = "<DOC-3> <FR-12|SC-3|test>…",
       .summary = summary,
-      .run = notAvailable("doc " + word),
+      .run = [word](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (args.size() < 2) return usageError("usage: ruvelo doc " + word + " <DOC-3> <FR-12|SC-3|test identifier>…");
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->LinkDocument(ctx, {args[0], Args(args.begin() + 1, args.end()), word == "unlink"});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return emitDocument(app, *detail);
+      },
   };
 }
 
@@ -186,7 +268,16 @@ Command docRestore() {
       .name = "doc restore",
       .args = "<DOC-3|ID> <revision>",
       .summary = "make an earlier revision current again, as a new revision (owner role)",
-      .run = notAvailable("doc restore"),
+      .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (args.size() != 2) return usageError("usage: ruvelo doc restore <DOC-3|ID> <revision>");
+        const std::optional<int64_t> revision = revisionNumber(args[1]);
+        if (!revision) return usageError(base::Quote(args[1]) + " is not a revision number");
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->RestoreDocument(ctx, {args[0], *revision});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return emitDocument(app, *detail);
+      },
   };
 }
 
@@ -201,7 +292,27 @@ Command docGet() {
             fs.Int("revision", &o->revision, "an earlier revision instead of the current content");
             fs.String("file", &o->file, "write to this file instead of stdout");
           },
-      .run = notAvailable("doc get"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto ref = oneArg("doc get", "<identifier|ID> [--revision N] [--file PATH]", args);
+        if (!ref.ok()) return ref.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto file = (*s)->DocumentFileOf(ctx, *ref, o->revision);
+        if (!file.ok()) return file.error();
+        documentFileView view{file->Name, "", static_cast<int64_t>(file->Body.size())};
+        if (o->file.empty()) {
+          view.Body = file->Body;
+          // Byte for byte: nothing added, not even a final line feed.
+          return app.emit(view, [&](base::Writer& w, output::Format) { return w.Write(file->Body); });
+        }
+        view.File = base::AbsPath(app.io.Cwd, o->file);
+        const std::string dir = base::DirName(view.File);
+        if (base::Error e = base::MkdirAll(dir, 0755)) return base::Wrap(e, "create " + dir + ": " + e.Message());
+        if (base::Error e = writeFileAtomic(view.File, file->Body)) return e;
+        return app.emit(view, [&](base::Writer& w, output::Format) {
+          return w.Write(view.Name + " written to " + view.File + "\n");
+        });
+      },
   };
 }
 

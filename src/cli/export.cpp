@@ -1,6 +1,12 @@
 #include <memory>
 
+#include "base/fs.h"
+#include "base/text.h"
+#include "cli/app.h"
+#include "cli/args.h"
+#include "cli/files.h"
 #include "cli/groups.h"
+#include "cli/ops/session.h"
 
 namespace cli {
 namespace {
@@ -9,6 +15,47 @@ struct exportOptions {
   bool tasks = false, drafts = false;
   std::string file, documents;
 };
+
+// What export printed or wrote; the Markdown only when it went nowhere else.
+struct exportView {
+  std::string ProductID;
+  bool Tasks = false;
+  std::string SHA256;
+  std::string File;
+  std::string Markdown;
+  std::vector<std::string> Documents;
+
+  static constexpr auto Fields() {
+    using json::field;
+    using json::omitempty;
+    return std::tuple{field("product_id", &exportView::ProductID), field("tasks", &exportView::Tasks),
+                      field("sha256", &exportView::SHA256),        field("file", &exportView::File, omitempty),
+                      field("markdown", &exportView::Markdown, omitempty),
+                      field("documents", &exportView::Documents, omitempty)};
+  }
+};
+
+// Writes the current (and with drafts, the draft) documents' contents to
+// dir, one file each, and returns the paths written. Every name is checked
+// before the folder is created; files of other names are left alone.
+base::Result<std::vector<std::string>> writeDocumentFiles(const base::Context& ctx, App& app, ops::Session& s,
+                                                          const std::string& dir, bool drafts) {
+  const std::string target = base::AbsPath(app.io.Cwd, dir);
+  auto files = s.ExportedDocumentFiles(ctx, drafts);
+  if (!files.ok()) return files.error();
+  if (base::Error e = base::MkdirAll(target, 0755)) return base::Wrap(e, "create " + target + ": " + e.Message());
+  std::vector<std::string> written;
+  for (const ops::DocumentFile& f : *files) {
+    if (base::BaseName(f.Name) != f.Name) return base::New("refusing to write a document as " + base::Quote(f.Name));
+    const std::string path = base::JoinPath(target, f.Name);
+    if (base::Error e = writeFileAtomic(path, f.Body)) return e;
+    written.push_back(path);
+  }
+  if (!written.empty() && app.format != output::Format::json) {
+    (void)app.io.Stderr->Write(std::to_string(written.size()) + " document file(s) written to " + target + "\n");
+  }
+  return written;
+}
 
 }  // namespace
 
@@ -26,7 +73,29 @@ Command exportCommand() {
             fs.String("documents", &o->documents,
                       "write each listed document's content to its own file in this directory (FR-907)");
           },
-      .run = notAvailable("export"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs("export", args)) return e;
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto spec = (*s)->Specification(ctx, o->tasks, o->drafts);
+        if (!spec.ok()) return spec.error();
+        auto& [markdown, summary] = *spec;
+        exportView view{summary.ProductID, summary.Tasks, summary.SHA256};
+        if (!o->documents.empty()) {
+          auto written = writeDocumentFiles(ctx, app, **s, o->documents, o->drafts);
+          if (!written.ok()) return written.error();
+          view.Documents = std::move(*written);
+        }
+        if (o->file.empty()) {
+          view.Markdown = markdown;
+          return app.emit(view, [&](base::Writer& w, output::Format) { return w.Write(markdown); });
+        }
+        view.File = base::AbsPath(app.io.Cwd, o->file);
+        if (base::Error e = writeFileAtomic(view.File, markdown)) return e;
+        return app.emit(view, [&](base::Writer& w, output::Format) {
+          return w.Write("Specification written to " + view.File + "\n");
+        });
+      },
   };
 }
 

@@ -1,6 +1,21 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
 #include <memory>
 
+#include "base/fs.h"
+#include "base/io.h"
+#include "base/text.h"
+#include "cli/agent_guide.h"
+#include "cli/agent_setup.h"
+#include "cli/app.h"
+#include "cli/args.h"
+#include "cli/config/repo.h"
+#include "cli/console.h"
+#include "cli/errors.h"
 #include "cli/groups.h"
+#include "cli/output/record.h"
 
 namespace cli {
 namespace {
@@ -10,6 +25,115 @@ struct initOptions {
   bool force = false;
   bool agents = false;
 };
+
+struct initView {
+  std::string File;
+  std::optional<agentFile> Guide;
+  bool Kept = false;
+  std::optional<agentFile> MCP;
+  std::optional<client::Product> Product;
+  std::string Server;
+
+  static constexpr auto Fields() {
+    return std::tuple{json::field("file", &initView::File),
+                      json::field("guide", &initView::Guide, json::omitempty),
+                      json::field("kept", &initView::Kept, json::omitempty),
+                      json::field("mcp", &initView::MCP, json::omitempty),
+                      json::field("product", &initView::Product, json::omitempty),
+                      json::field("server", &initView::Server, json::omitempty)};
+  }
+};
+
+// The number the user typed, when it is a whole number from 1 to count.
+std::optional<size_t> selection(std::string_view answer, size_t count) {
+  size_t n = 0;
+  const auto [end, ec] = std::from_chars(answer.data(), answer.data() + answer.size(), n);
+  if (ec != std::errc() || end != answer.data() + answer.size() || n < 1 || n > count) return std::nullopt;
+  return n;
+}
+
+// The product named by the settings, else the only one the user can see,
+// else the one the user picks at the console.
+base::Result<client::Product> pickProduct(const base::Context& ctx, App& app, const client::Client& c) {
+  const std::string& configured = app.settings.Product;
+  if (!configured.empty()) {
+    base::Result<client::Product> p = c.Product(ctx, configured);
+    if (!p.ok()) return base::Wrap(p.error(), "product " + configured + ": " + p.error().Message());
+    return p;
+  }
+  base::Result<std::vector<client::Product>> products = c.Products(ctx);
+  if (!products.ok()) return products.error();
+  if (products->empty()) return usageError("you are not a member of any product on this server");
+  if (products->size() == 1) {
+    (void)app.io.Stderr->Write("Using the only product available: " + products->front().Name + "\n");
+    return products->front();
+  }
+
+  std::string menu;
+  for (size_t i = 0; i < products->size(); ++i) {
+    menu += "  " + std::to_string(i + 1) + ") " + (*products)[i].Name + "  (" + (*products)[i].ID + ")\n";
+  }
+  if (!app.io.StdinIsTTY) {
+    menu.pop_back();
+    return usageError("several products are available; choose one with --product:\n" + menu);
+  }
+  (void)app.io.Stderr->Write("Products:\n" + menu + "Select a product [1-" + std::to_string(products->size()) +
+                             "]: ");
+  base::Result<std::optional<std::string>> line = readLine(*app.io.Stdin);
+  if (!line.ok() || !*line) return usageError("no product selected");
+  const std::string answer(base::TrimSpace(**line));
+  const std::optional<size_t> n = selection(answer, products->size());
+  if (!n) return usageError("invalid selection " + base::Quote(answer));
+  return (*products)[*n - 1];
+}
+
+// Whether path exists; failing to find out is a usage error.
+base::Result<bool> exists(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return true;
+  if (errno == ENOENT) return false;
+  return usageErr(base::PathError("stat", path, errno));
+}
+
+base::Error runInit(const base::Context& ctx, App& app, const Args& args, const initOptions& o) {
+  if (!args.empty()) return usageError("init takes no arguments");
+  const std::string dir = o.dir.empty() ? config::FindRepoRoot(app.io.Cwd) : base::AbsPath(app.io.Cwd, o.dir);
+  initView view{.File = base::JoinPath(dir, config::kRepoFileName)};
+  base::Result<bool> present = exists(view.File);
+  if (!present.ok()) return present.error();
+
+  std::vector<output::Field> fields;
+  if (*present && !o.force) {
+    if (!o.agents) return usageError(view.File + " already exists (use --force to overwrite)");
+    view.Kept = true;
+    fields.push_back({"File", view.File + " (kept)"});
+  } else {
+    base::Result<client::Client> c = app.newClient(true);
+    if (!c.ok()) return c.error();
+    base::Result<client::Product> product = pickProduct(ctx, app, *c);
+    if (!product.ok()) return product.error();
+    if (base::Error e = config::WriteRepo(view.File, config::Repo{c->Server(), product->ID})) {
+      return base::Wrap(e, "write " + view.File + ": " + e.Message());
+    }
+    view.Server = c->Server();
+    fields.push_back({"File", view.File});
+    fields.push_back({"Server", view.Server});
+    fields.push_back({"Product", product->Name + " (" + product->ID + ")"});
+    view.Product = std::move(*product);
+  }
+
+  if (o.agents) {
+    base::Result<agentFile> mcp = writeMCPConfig(dir, o.force);
+    if (!mcp.ok()) return mcp.error();
+    base::Result<agentFile> guide = appendAgentGuide(dir);
+    if (!guide.ok()) return guide.error();
+    fields.push_back({"MCP", mcp->File + " (" + mcp->State + ")"});
+    fields.push_back({"Guide", guide->File + " (" + guide->State + ")"});
+    view.MCP = std::move(*mcp);
+    view.Guide = std::move(*guide);
+  }
+  return output::Record(*app.io.Stdout, app.format, "Initialized", fields, json::Encode(view));
+}
 
 }  // namespace
 
@@ -25,7 +149,7 @@ Command initCommand() {
             fs.Bool("agents", &o->agents,
                     "also register the MCP server in .mcp.json and add the agent guide to CLAUDE.md or AGENTS.md");
           },
-      .run = notAvailable("init"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) { return runInit(ctx, app, args, *o); },
   };
 }
 
@@ -33,7 +157,10 @@ Command agentGuideCommand() {
   return Command{
       .name = "agent-guide",
       .summary = "print a usage guide for AI agents (paste it into AGENTS.md or CLAUDE.md)",
-      .run = notAvailable("agent-guide"),
+      .run = [](const base::Context&, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs("agent-guide", args)) return e;
+        return app.io.Stdout->Write(kAgentGuide);
+      },
   };
 }
 

@@ -1,8 +1,10 @@
 #include <memory>
 
+#include "base/text.h"
 #include "cli/app.h"
 #include "cli/args.h"
 #include "cli/classify.h"
+#include "cli/errors.h"
 #include "cli/groups.h"
 #include "cli/ops/session.h"
 #include "cli/render/requirements.h"
@@ -21,6 +23,11 @@ struct requirementCreateOptions {
   std::string title, category, parent, status;
   textFlags body, dod;
 };
+
+// A requirement or task as every requirement command prints it.
+base::Error emitRequirement(App& app, const ops::RequirementDetail& d) {
+  return app.emit(d, [&](base::Writer& w, output::Format) { return render::Requirement(w, d); });
+}
 
 Command requirementList(const std::string& group, const std::string& summary, const std::string& fixedKind) {
   auto o = std::make_shared<requirementListOptions>();
@@ -71,17 +78,25 @@ Command requirementShow(const std::string& group, const std::string& fixedKind) 
         if (!s.ok()) return s.error();
         auto detail = (*s)->ShowRequirement(ctx, *ref, fixedKind);
         if (!detail.ok()) return detail.error();
-        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::Requirement(w, *detail); });
+        return emitRequirement(app, *detail);
       },
   };
 }
 
-Command requirementStatus(const std::string& group) {
+Command requirementStatus(const std::string& group, const std::string& fixedKind) {
   return Command{
       .name = group + " status",
       .args = "<FR-12|ID> <status>",
       .summary = "move an item to another status by name (developer role)",
-      .run = notAvailable(group + " status"),
+      .run = [group, fixedKind](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto parts = statusArgs(group + " status", args);
+        if (!parts.ok()) return parts.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->SetRequirementStatus(ctx, {parts->first, parts->second, fixedKind});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return emitRequirement(app, *detail);
+      },
   };
 }
 
@@ -100,7 +115,25 @@ Command requirementCreate(const std::string& group, const std::string& fixedKind
             o->body.bind(fs, "body", "Markdown description");
             o->dod.bind(fs, "dod", "Markdown definition of done");
           },
-      .run = notAvailable(group + " create"),
+      .run = [o, fixedKind](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs(fixedKind.empty() ? "req create" : "task create", args)) return e;
+        if (base::TrimSpace(o->title).empty()) return usageError("--title is required");
+        auto body = o->body.value(app, "body");
+        if (!body.ok()) return body.error();
+        auto dod = o->dod.value(app, "dod");
+        if (!dod.ok()) return dod.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->CreateBacklogItem(ctx, {.Kind = fixedKind.empty() ? o->kind : fixedKind,
+                                                    .Title = o->title,
+                                                    .Category = o->category,
+                                                    .Parent = o->parent,
+                                                    .Status = o->status,
+                                                    .Description = *body,
+                                                    .DefinitionOfDone = *dod});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return emitRequirement(app, *detail);
+      },
   };
 }
 
@@ -110,7 +143,7 @@ Command requirementGroup(const std::string& name, const std::string& summary, co
   return Command{
       .name = name,
       .summary = summary,
-      .subs = {requirementList(name, summary, kind), requirementShow(name, kind), requirementStatus(name),
+      .subs = {requirementList(name, summary, kind), requirementShow(name, kind), requirementStatus(name, kind),
                requirementCreate(name, kind)},
   };
 }

@@ -1,5 +1,6 @@
 #include "base/text.h"
 #include "cli/app.h"
+#include "cli/update_check.h"
 
 namespace cli {
 namespace {
@@ -79,8 +80,10 @@ int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io) {
   if (!positional.ok()) return positional.error().Is(ErrHelp()) ? 0 : 1;
 
   if (base::Error e = app.setup()) return app.fail(e);
+  const std::unique_ptr<updateCheck> check = startUpdateCheck(ctx, app, *cmd);
   int code = 0;
   if (base::Error e = cmd->run(ctx, app, *positional)) code = app.fail(e);
+  finish(check.get(), app);
   return code;
 }
 

@@ -1,7 +1,10 @@
 #include <memory>
 
+#include "cli/app.h"
 #include "cli/args.h"
 #include "cli/groups.h"
+#include "cli/ops/session.h"
+#include "cli/render/structure.h"
 
 namespace cli {
 namespace {
@@ -19,7 +22,14 @@ Command structureList(const std::string& group) {
   return Command{
       .name = group + " list",
       .summary = "show the component → capability tree",
-      .run = notAvailable(group + " list"),
+      .run = [group](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs(group + " list", args)) return e;
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto tree = (*s)->Structure(ctx);
+        if (!tree.ok()) return tree.error();
+        return app.emit(*tree, [&](base::Writer& w, output::Format f) { return render::Structure(w, f, *tree); });
+      },
   };
 }
 
@@ -68,7 +78,16 @@ Command capabilityShow() {
       .name = "capability show",
       .args = "<name|ID>",
       .summary = "show a capability with its requirements, test cases and defects",
-      .run = notAvailable("capability show"),
+      .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        // A name with blanks may come as several words.
+        auto ref = joinedRef("capability show <name|ID>", args);
+        if (!ref.ok()) return ref.error();
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->ShowCapability(ctx, *ref);
+        if (!detail.ok()) return detail.error();
+        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::Capability(w, *detail); });
+      },
   };
 }
 

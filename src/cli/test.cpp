@@ -7,6 +7,8 @@
 #include "cli/groups.h"
 #include "cli/ops/session.h"
 #include "cli/render/quality.h"
+#include "cli/render/test_runs.h"
+#include "cli/reports.h"
 
 namespace cli {
 namespace {
@@ -86,7 +88,22 @@ Command testSync() {
             fs.String("req", &o->req, "requirement the new test cases verify, e.g. FR-12");
             fs.Bool("dry-run", &o->dryRun, "list the test cases that would be created");
           },
-      .run = notAvailable("test sync"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto run = readReports(app, args, o->report, false);
+        if (!run.ok()) return run.error();
+        if (run->results.empty()) return usageError("the report contains no tests");
+        ops::TestSync in{.Capability = o->capability,
+                         .Component = o->component,
+                         .PyramidLevel = o->pyramidLevel,
+                         .Requirement = o->req,
+                         .DryRun = o->dryRun};
+        for (report::Result& r : run->results) in.Identifiers.push_back(std::move(r.Identifier));
+        auto synced = (*s)->SyncTestCases(ctx, in);
+        if (!synced.ok()) return usageIfInput(synced.error());
+        return app.emit(*synced, [&](base::Writer& w, output::Format) { return render::Sync(w, *synced); });
+      },
   };
 }
 
@@ -102,7 +119,20 @@ Command testLink(const std::string& word, const std::string& summary) {
             fs.String("capability", &o->capability, "capability name or ID");
             fs.String("component", &o->component, "component name or ID");
           },
-      .run = notAvailable("test " + word),
+      .run = [o, word](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        const std::string name = "test " + word;
+        if (args.size() != 1) {
+          return usageError("usage: ruvelo " + name + " <test> [--req FR-12] [--capability \u2026] [--component \u2026]");
+        }
+        if (o->req.empty() && o->capability.empty() && o->component.empty()) {
+          return usageError("give --req, --capability or --component");
+        }
+        auto s = app.session();
+        if (!s.ok()) return s.error();
+        auto detail = (*s)->LinkTestCase(ctx, {args[0], o->req, o->capability, o->component, word == "unlink"});
+        if (!detail.ok()) return usageIfInput(detail.error());
+        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::TestCase(w, *detail); });
+      },
   };
 }
 

@@ -1,16 +1,196 @@
-#include <memory>
+#include "cli/update.h"
 
+#include <cerrno>
+#include <filesystem>
+
+#include "base/fs.h"
+#include "buildinfo/buildinfo.h"
+#include "cli/app.h"
+#include "cli/args.h"
+#include "cli/classify.h"
+#include "cli/config/user.h"
+#include "cli/errors.h"
 #include "cli/groups.h"
+#include "cli/output/record.h"
+#include "cli/update/release.h"
+#include "cli/update/replace.h"
+#include "cli/update/state.h"
+#include "cli/update/version.h"
 
 namespace cli {
 namespace {
 
-struct updateOptions {
-  bool check = false;
-  bool force = false;
+// Everything an update does, downloads included, ends within this time.
+constexpr auto kUpdateTimeLimit = std::chrono::seconds(300);
+
+struct checkView {
+  std::string Current;
+  std::string Latest;
+  bool UpdateAvailable = false;
+
+  static constexpr auto Fields() {
+    return std::tuple{json::field("current", &checkView::Current), json::field("latest", &checkView::Latest),
+                      json::field("update_available", &checkView::UpdateAvailable)};
+  }
 };
 
+struct updatedView {
+  std::string Previous;
+  std::string Version;
+  std::string Path;
+
+  static constexpr auto Fields() {
+    return std::tuple{json::field("previous", &updatedView::Previous), json::field("version", &updatedView::Version),
+                      json::field("path", &updatedView::Path)};
+  }
+};
+
+// "12.3 MiB".
+std::string mebibytes(size_t bytes) {
+  const size_t tenths = bytes * 10 / (1 << 20);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MiB";
+}
+
+// The download's progress on one line of a terminal, rewritten in place as
+// bytes arrive; nothing at all on anything else.
+class progressLine {
+ public:
+  progressLine(base::Writer& w, bool terminal, std::string version)
+      : w_(w), terminal_(terminal), version_(std::move(version)) {}
+
+  void show(size_t received, size_t total) {
+    if (!terminal_ || (received == 0 && total == 0)) return;
+    std::string line = "ruvelo: downloading " + version_ + ": " + mebibytes(received);
+    if (total > 0) line += " of " + mebibytes(total) + " (" + std::to_string(received * 100 / total) + "%)";
+    if (line == last_) return;
+    last_ = line;
+    (void)w_.Write("\r" + line + "\x1b[K");  // the rest of a longer earlier line goes
+  }
+
+  // Ends the line, so what follows starts on its own.
+  void end() {
+    if (!last_.empty()) (void)w_.Write("\n");
+    last_.clear();
+  }
+
+ private:
+  base::Writer& w_;
+  bool terminal_;
+  std::string version_;
+  std::string last_;
+};
+
+base::Error emitCheck(App& app, const runningBuild& self, const update::Release& rel, bool requested) {
+  const bool available = requested ? rel.Version != self.version : update::Compare(rel.Version, self.version) > 0;
+  const checkView view{self.version, rel.Version, available};
+  return output::Record(*app.io.Stdout, app.format, "Update",
+                        {{"Installed", self.version},
+                         {requested ? "Requested" : "Latest", rel.Version},
+                         {"Update available", yesNo(available)}},
+                        json::Encode(view));
+}
+
+base::Error fromSourceError(const std::string& version) {
+  return usageError(
+      "this ruvelo was built from a source release and installed with `cmake --install` or by a package manager; "
+      "update it the same way, e.g. build the ruvelo " +
+      version + " source release and run `cmake --install build` in it");
+}
+
+// Swaps the new executable in, saying what to do when the directory is
+// not writable.
+base::Error install(const std::string& path, const std::string& bytes) {
+  base::Error e = update::Replace(path, bytes);
+  if (!e) return e;
+  if (base::IsOSError(e, EACCES) || base::IsOSError(e, EPERM)) {
+    return base::Wrap(e, "cannot replace " + path + ": " + e.Message() +
+                             "; run the update with the rights to write there (e.g. sudo), or reinstall ruvelo into "
+                             "a directory you own");
+  }
+  return base::Wrap(e, "replace " + path + ": " + e.Message());
+}
+
+base::Result<std::string> runningExecutable(const IO& io) {
+  if (io.Executable) return io.Executable();
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return base::SystemError(ec.value());
+  return self.string();
+}
+
 }  // namespace
+
+base::Error runUpdate(const base::Context& parent, App& app, const Args& args, const updateOptions& o,
+                      const runningBuild& self) {
+  if (args.size() > 1) return usageError("update takes at most one argument, the version");
+  const bool requested = args.size() == 1;
+  if (requested && !update::Valid(args[0])) return usageErr(update::NotAReleaseVersion(args[0]));
+
+  update::Client releases = app.updateClient();
+  const base::Context ctx = parent.WithTimeout(kUpdateTimeLimit);
+  const base::Result<update::Release> rel = requested ? releases.Release(ctx, args[0]) : releases.Latest(ctx);
+  if (!rel.ok()) return rel.error();
+  if (o.check) return emitCheck(app, self, *rel, requested);
+
+  if (self.fromSource) return fromSourceError(rel->Version);
+  if (!requested && !update::Valid(self.version)) {
+    return usageError("this is a development build (" + self.version +
+                      "); pass the version to install, e.g. `ruvelo update " + rel->Version + "`");
+  }
+  if (!o.force) {
+    if (rel->Version == self.version || (!requested && update::Compare(rel->Version, self.version) < 0)) {
+      return app.io.Stderr->Write("ruvelo " + self.version + " is up to date\n");
+    }
+    if (base::Error e = app.checkServerSupports(ctx, *rel)) return e;
+  }
+
+  const base::Result<std::string> path = app.executable();
+  if (!path.ok()) return base::Wrap(path.error(), "locate the running ruvelo: " + path.error().Message());
+  update::CleanupOld(*path);
+
+  progressLine progress(*app.io.Stderr, app.io.StderrIsTTY, rel->Version);
+  releases.Progress = [&](size_t received, size_t total) { progress.show(received, total); };
+  const base::Result<std::string> exe = releases.Download(ctx, rel->Version, buildinfo::OS(), buildinfo::Arch());
+  progress.end();
+  if (!exe.ok()) return exe.error();
+  if (base::Error e = install(*path, *exe)) return e;
+
+  if (const std::string state = app.updateStateFile(); !state.empty()) {
+    (void)update::SaveState(state, base::WallClock::now(), rel->Version);
+  }
+  const updatedView view{self.version, rel->Version, *path};
+  return output::Record(*app.io.Stdout, app.format, "Updated",
+                        {{"Previous", view.Previous}, {"Installed", view.Version}, {"Path", view.Path}},
+                        json::Encode(view));
+}
+
+update::Client App::updateClient() const {
+  return update::Client{.Base = io.Getenv("RUVELO_RELEASES_URL"), .UserAgent = userAgent()};
+}
+
+base::Result<std::string> App::executable() const {
+  base::Result<std::string> path = runningExecutable(io);
+  if (!path.ok()) return path;
+  std::error_code ec;
+  const std::filesystem::path resolved = std::filesystem::canonical(*path, ec);
+  return ec ? *path : resolved.string();
+}
+
+std::string App::updateStateFile() const {
+  const base::Result<std::string> dir = config::UserDir(io.Getenv);
+  return dir.ok() ? base::JoinPath(*dir, "update-check.json") : "";
+}
+
+base::Error App::checkServerSupports(const base::Context& ctx, const update::Release& release) {
+  if (settings.Server.empty()) return base::Error();
+  const base::Result<client::Client> c = newClient(false);
+  if (!c.ok()) return base::Error();
+  const base::Result<client::ServerVersion> server = c->Version(ctx);
+  if (!server.ok() || server->APILevel >= release.APILevel) return base::Error();
+  return exitErr(1, base::New("ruvelo " + release.Version + " needs API level " + std::to_string(release.APILevel) +
+                              ", but the server at " + c->Server() + " implements " + std::to_string(server->APILevel) +
+                              "; upgrade the server first, or pass --force"));
+}
 
 Command updateCommand() {
   auto o = std::make_shared<updateOptions>();
@@ -24,7 +204,10 @@ Command updateCommand() {
             fs.Bool("force", &o->force,
                     "reinstall the same version, or install one the configured server does not support");
           },
-      .run = notAvailable("update"),
+      .run =
+          [o](const base::Context& ctx, App& app, const Args& args) {
+            return runUpdate(ctx, app, args, *o, runningBuild{buildinfo::String(), buildinfo::InstalledFromSource()});
+          },
   };
 }
 

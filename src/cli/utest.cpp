@@ -1,16 +1,131 @@
+#include <array>
+#include <chrono>
+#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <span>
 
+#include "base/process.h"
+#include "base/text.h"
+#include "cli/app.h"
 #include "cli/args.h"
+#include "cli/errors.h"
 #include "cli/groups.h"
+#include "cli/ops/session.h"
+#include "cli/render/test_runs.h"
+#include "cli/reports.h"
 
 namespace cli {
 namespace {
+
+constexpr int kTestsFailed = 4;
+
+// Where build pipelines put the revision and the branch they build, in the
+// order they are consulted.
+constexpr std::array<std::string_view, 6> kRevisionVariables = {
+    "GITHUB_SHA", "CI_COMMIT_SHA", "BUILD_SOURCEVERSION", "BITBUCKET_COMMIT", "CIRCLE_SHA1", "GIT_COMMIT"};
+constexpr std::array<std::string_view, 7> kBranchVariables = {
+    "GITHUB_HEAD_REF",  "GITHUB_REF_NAME", "CI_COMMIT_REF_NAME", "BUILD_SOURCEBRANCHNAME",
+    "BITBUCKET_BRANCH", "CIRCLE_BRANCH",   "GIT_BRANCH"};
 
 struct utestOptions {
   reportFlags report;
   std::string env, campaign, revision, branch;
   bool dryRun = false, exitCode = false;
 };
+
+// The first variable with a value that is not blank, trimmed.
+std::string firstEnv(const App& app, std::span<const std::string_view> names) {
+  for (std::string_view name : names) {
+    const std::string value(base::TrimSpace(app.io.Getenv(name)));
+    if (!value.empty()) return value;
+  }
+  return "";
+}
+
+// What git prints in the working directory, trimmed; empty when git is
+// missing, fails, or takes longer than a build step should wait.
+std::string git(const App& app, std::initializer_list<std::string> args) {
+  std::vector<std::string> argv = {"git"};
+  argv.insert(argv.end(), args);
+  base::Result<std::string> out = base::ProgramOutput(argv, app.io.Cwd, std::chrono::seconds(5));
+  return out.ok() ? std::string(base::TrimSpace(*out)) : "";
+}
+
+std::string revision(const App& app, const std::string& flag) {
+  if (!flag.empty()) return flag;
+  std::string value = firstEnv(app, kRevisionVariables);
+  return value.empty() ? git(app, {"rev-parse", "HEAD"}) : value;
+}
+
+// A detached checkout is on no branch.
+std::string branch(const App& app, const std::string& flag) {
+  if (!flag.empty()) return flag;
+  std::string value = firstEnv(app, kBranchVariables);
+  if (!value.empty()) return value;
+  value = git(app, {"rev-parse", "--abbrev-ref", "HEAD"});
+  return value == "HEAD" ? "" : value;
+}
+
+ops::StatusCounts countStatuses(const std::vector<report::Result>& results) {
+  ops::StatusCounts n;
+  for (const report::Result& r : results) {
+    if (r.Status == report::kPassed) ++n.Passed;
+    if (r.Status == report::kFailed) ++n.Failed;
+    if (r.Status == report::kSkipped) ++n.Skipped;
+  }
+  return n;
+}
+
+// The results as the service takes them; they are moved, not copied, so a
+// large run is not held twice.
+std::vector<client::TestRunResult> takeResults(std::vector<report::Result>& results) {
+  std::vector<client::TestRunResult> out;
+  out.reserve(results.size());
+  for (report::Result& r : results) {
+    out.push_back({std::move(r.Identifier), std::move(r.Status), std::move(r.Output), r.DurationMS});
+  }
+  results.clear();
+  return out;
+}
+
+base::Error utest(const base::Context& ctx, App& app, const Args& args, const utestOptions& o) {
+  auto s = app.session();
+  if (!s.ok()) return s.error();
+  // Test output stays visible in a pipeline; JSON output stays clean.
+  auto run = readReports(app, args, o.report, app.format != output::Format::json);
+  if (!run.ok()) return run.error();
+
+  ops::TestRunView view{.Format = base::Join(run->formats, ","),
+                        .Revision = revision(app, o.revision),
+                        .Branch = branch(app, o.branch),
+                        .Parsed = countStatuses(run->results),
+                        .Errors = run->errors,
+                        .TestsFailed = run->failed()};
+  std::string campaignID;
+  if (!o.campaign.empty()) {
+    auto id = (*s)->CampaignID(ctx, o.campaign);
+    if (!id.ok()) return id.error();
+    campaignID = *id;
+  }
+  if (!run->results.empty()) {
+    const client::TestRun request{.Source = run->source(),
+                                  .CampaignID = campaignID,
+                                  .Environment = o.env,
+                                  .Revision = view.Revision,
+                                  .Branch = view.Branch,
+                                  .DryRun = o.dryRun,
+                                  .Results = takeResults(run->results)};
+    auto answer = (*s)->C.IngestTestRun(ctx, (*s)->ProductID, request);
+    if (!answer.ok()) return answer.error();
+    view.Report = std::move(*answer);
+  }
+  if (base::Error e = app.emit(view, [&](base::Writer& w, output::Format) { return render::TestRun(w, view); })) {
+    return e;
+  }
+  if (o.exitCode && view.TestsFailed) return silent(kTestsFailed);
+  return base::Error();
+}
 
 }  // namespace
 
@@ -28,9 +143,9 @@ Command utestCommand() {
             fs.String("revision", &o->revision, "VCS revision tested (default: from CI variables or git)");
             fs.String("branch", &o->branch, "VCS branch tested (default: from CI variables or git)");
             fs.Bool("dry-run", &o->dryRun, "show how tests map to test cases without recording anything");
-            fs.Bool("exit-code", &o->exitCode, "exit 4 if any test failed");
+            fs.Bool("exit-code", &o->exitCode, "exit " + std::to_string(kTestsFailed) + " if any test failed");
           },
-      .run = notAvailable("utest"),
+      .run = [o](const base::Context& ctx, App& app, const Args& args) { return utest(ctx, app, args, *o); },
   };
 }
 

@@ -57,6 +57,12 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+int onProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+  const auto& progress = *static_cast<const std::function<void(size_t, size_t)>*>(user);
+  progress(static_cast<size_t>(received), static_cast<size_t>(total));
+  return 0;
+}
+
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
@@ -233,7 +239,7 @@ base::Error Engine::Impl::configure(CURL* easy, const Request& req, const URL& u
   curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   // Redirects keep the Authorization header only on the same host, port and
   // scheme (libcurl's rule unless told otherwise, which this never does).
-  curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
   curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl().easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
   curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -255,6 +261,11 @@ base::Error Engine::Impl::configure(CURL* easy, const Request& req, const URL& u
   curl().easy_setopt(easy, CURLOPT_WRITEDATA, &t);
   curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
   curl().easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+  if (req.progress) {
+    curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl().easy_setopt(easy, CURLOPT_XFERINFODATA, &req.progress);
+  }
 
   bool hasContentType = false;
   for (const Header& h : req.headers) {

@@ -41,6 +41,12 @@ struct Request {
   std::chrono::milliseconds timeout{0};
   // Stop reading once the body exceeds this many bytes; 0: no limit.
   size_t maxBody = 0;
+  // False: a redirect is returned as the response, for callers that check
+  // every location before they go there.
+  bool followRedirects = true;
+  // Called as the body arrives with the bytes so far and the announced
+  // length (0 when unknown).
+  std::function<void(size_t received, size_t total)> progress;
 };
 
 struct Response {

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "base/context.h"
+
 namespace entry {
 namespace {
 
@@ -15,13 +17,14 @@ base::FdWriter stdoutWriter(STDOUT_FILENO);
 base::FdWriter stderrWriter(STDERR_FILENO);
 
 // One line from the console with echo switched off, without its line end.
+// The caller ends the prompt's line itself. An interrupt ends the read, so
+// the console gets its echo back before the process stops.
 base::Result<std::string> readSecret() {
   termios saved{};
   const bool console = tcgetattr(STDIN_FILENO, &saved) == 0;
   if (console) {
     termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    quiet.c_lflag |= ECHONL;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
     if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) return base::SystemError(errno);
   }
   std::string line;
@@ -29,7 +32,10 @@ base::Result<std::string> readSecret() {
   char c;
   while (true) {
     const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      failure = base::ErrCanceled();
+      break;
+    }
     if (n < 0) {
       failure = base::SystemError(errno);
       break;

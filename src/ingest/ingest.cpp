@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/text.h"
 #include "ingest/gotest/gotest.h"
+#include "ingest/gotest/lines.h"
 #include "ingest/junit/junit.h"
 
 namespace ingest {
@@ -33,6 +35,65 @@ std::string formatList() {
   return list + "]";
 }
 
+// How far detection looks: the lines that begin within the first MiB.
+constexpr size_t kDetectWindow = 1 << 20;
+
+// Tells the format from the bytes seen so far, which may grow between calls:
+// empty while more input is needed. The first significant byte decides
+// unless it is plain text; then a test2json event on a line of its own
+// still makes the input go-json, because `go test -json` writes a package
+// that does not compile as text, and with `2>&1` the compiler's messages,
+// ahead of the events.
+class detector {
+ public:
+  std::string_view next(std::string_view seen, bool atEnd) {
+    if (!plainText_) {
+      std::string_view rest = seen;
+      if (!atEnd && rest.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(rest)) return {};
+      if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
+      const size_t first = rest.find_first_not_of(kSpace, std::min(blank_, rest.size()));
+      if (first == std::string_view::npos) {
+        blank_ = rest.size();
+        return atEnd ? report::kGoText : std::string_view();
+      }
+      if (rest[first] == '{') return report::kGoJSON;
+      if (rest[first] == '<') return report::kJUnit;
+      plainText_ = true;
+    }
+    while (line_ < kDetectWindow && line_ < seen.size()) {
+      const size_t end = seen.find('\n', std::max(line_, searched_));
+      if (end == std::string_view::npos && !atEnd) {
+        searched_ = seen.size();
+        return unfinishedLine(seen);
+      }
+      if (gotest::IsEvent(seen.substr(line_, end - line_))) return report::kGoJSON;
+      if (end == std::string_view::npos) break;
+      line_ = end + 1;
+    }
+    if (atEnd || line_ >= kDetectWindow) return report::kGoText;
+    return {};
+  }
+
+ private:
+  bool plainText_ = false;
+  size_t blank_ = 0;     // how much of the input after the mark is known to be white space
+  size_t line_ = 0;      // where the first line not yet looked at begins
+  size_t searched_ = 0;  // how far the line feed ending it was looked for
+
+  // A line that has not ended yet needs the rest of it only when it may be
+  // an event; nothing after it begins within the window once the window is
+  // full. A line too long for the parsers is no event.
+  std::string_view unfinishedLine(std::string_view seen) const {
+    const std::string_view line = seen.substr(line_);
+    if (line.size() > gotest::kMaxLine) return report::kGoText;
+    const size_t first = line.find_first_not_of(kSpace);
+    if (first != std::string_view::npos && line[first] != '{' && seen.size() >= kDetectWindow) {
+      return report::kGoText;
+    }
+    return {};
+  }
+};
+
 // What detection read, replayed ahead of the rest of the input. A read
 // error is remembered, so that it reaches the caller unchanged even when a
 // parser ran into it.
@@ -40,17 +101,18 @@ class replayReader final : public base::Reader {
  public:
   explicit replayReader(base::Reader& in) : in_(in) {}
 
-  // Reads until the first significant byte or the end of the input, and
-  // tells the format from it.
+  // Reads until the bytes read tell the format, or to the end of the input.
   base::Result<std::string_view> detect() {
-    char buf[4096];
-    while (!formatKnown(seen_)) {
-      base::Result<size_t> n = in_.Read(buf, sizeof buf);
+    std::vector<char> buf(64 * 1024);
+    detector d;
+    while (true) {
+      const std::string_view format = d.next(seen_, false);
+      if (!format.empty()) return format;
+      base::Result<size_t> n = in_.Read(buf.data(), buf.size());
       if (!n.ok()) return n.error();
-      if (*n == 0) break;
-      seen_.append(buf, *n);
+      if (*n == 0) return d.next(seen_, true);
+      seen_.append(buf.data(), *n);
     }
-    return Detect(seen_);
   }
 
   base::Result<size_t> Read(char* buf, size_t size) override {
@@ -58,6 +120,7 @@ class replayReader final : public base::Reader {
       const size_t n = std::min(size, seen_.size() - replayed_);
       std::memcpy(buf, seen_.data() + replayed_, n);
       replayed_ += n;
+      if (replayed_ == seen_.size()) std::string().swap(seen_);  // the parser holds what it still needs
       return n;
     }
     base::Result<size_t> n = in_.Read(buf, size);
@@ -72,14 +135,6 @@ class replayReader final : public base::Reader {
   std::string seen_;
   size_t replayed_ = 0;
   base::Error error_;
-
-  // Whether the bytes read so far decide the format: a first significant
-  // byte has arrived.
-  static bool formatKnown(std::string_view seen) {
-    if (seen.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(seen)) return false;
-    if (seen.starts_with(kByteOrderMark)) seen.remove_prefix(kByteOrderMark.size());
-    return seen.find_first_not_of(kSpace) != std::string_view::npos;
-  }
 };
 
 // The Go formats are read as a stream, line by line; a JUnit document is
@@ -92,15 +147,7 @@ base::Result<report::Report> parseAs(std::string_view format, base::Reader& in, 
 
 }  // namespace
 
-std::string_view Detect(std::string_view input) {
-  if (input.starts_with(kByteOrderMark)) input.remove_prefix(kByteOrderMark.size());
-  const size_t first = input.find_first_not_of(kSpace);
-  if (first != std::string_view::npos) {
-    if (input[first] == '{') return report::kGoJSON;
-    if (input[first] == '<') return report::kJUnit;
-  }
-  return report::kGoText;
-}
+std::string_view Detect(std::string_view input) { return detector().next(input, true); }
 
 base::Result<Parsed> Parse(base::Reader& in, std::string_view format, std::string_view style) {
   // A wrong format name is known before reading: no need to wait for input

@@ -1,5 +1,5 @@
 // The one entry point for test reports: tells a report's format from its
-// first bytes when asked to, and hands the report to the parser of that
+// beginning when asked to, and hands the report to the parser of that
 // format. The Go formats are parsed as they are read; a JUnit document is
 // read whole.
 #pragma once
@@ -16,8 +16,10 @@ namespace ingest {
 // The most captured output a result keeps; the tail survives.
 inline constexpr size_t kMaxOutput = 65536;
 
-// The format of a report from its first significant byte: report::kGoJSON,
-// report::kJUnit or report::kGoText.
+// The format of a report: report::kGoJSON, report::kJUnit or
+// report::kGoText. The first significant byte decides, unless it begins
+// plain text: then a test2json event on a line that begins within the first
+// MiB still makes it go-json.
 std::string_view Detect(std::string_view input);
 
 struct Parsed {

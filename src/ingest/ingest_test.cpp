@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace ingest {
@@ -11,6 +12,26 @@ base::Result<Parsed> parse(std::string input, std::string_view format, std::stri
   base::StringReader in{std::move(input)};
   return Parse(in, format, style);
 }
+
+// Hands out its text a few bytes at a time (one by default), then ends or
+// fails.
+class trickleReader final : public base::Reader {
+ public:
+  trickleReader(std::string_view text, bool fail, size_t piece = 1) : text_(text), fail_(fail), piece_(piece) {}
+  base::Result<size_t> Read(char* buf, size_t size) override {
+    if (text_.empty()) return fail_ ? error : base::Result<size_t>(size_t{0});
+    const size_t n = std::min({size, piece_, text_.size()});
+    std::copy_n(text_.data(), n, buf);
+    text_.remove_prefix(n);
+    return n;
+  }
+  const base::Error error = base::New("input/output error");
+
+ private:
+  std::string_view text_;
+  bool fail_;
+  size_t piece_;
+};
 
 TEST(Detect, LooksAtTheFirstSignificantByte) {
   const struct {
@@ -27,6 +48,62 @@ TEST(Detect, LooksAtTheFirstSignificantByte) {
       {"\v{", "go-text"},
   };
   for (const auto& c : cases) EXPECT_EQ(Detect(c.input), c.format) << c.input;
+}
+
+// Lines as `go test -json ./...` before Go 1.24 writes them when a package
+// does not compile, and with `2>&1` the compiler's messages come first.
+constexpr std::string_view kBuildFailedLine = "FAIL\texample.com/app/broken [build failed]\n";
+constexpr std::string_view kCompilerMessages =
+    "# example.com/app/broken [example.com/app/broken.test]\nbroken/broken.go:4:27: undefined: missing\n";
+constexpr std::string_view kPassEvent =
+    "{\"Time\":\"2026-12-14T13:09:39.76394704Z\",\"Action\":\"pass\",\"Package\":\"example.com/app/calc\","
+    "\"Test\":\"TestAdd\",\"Elapsed\":0}\n";
+
+TEST(Detect, FindsEventsBehindPlainTextWithinTheFirstMiB) {
+  const std::string window(1 << 20, 'x');
+  const struct {
+    std::string input;
+    std::string_view format;
+  } cases[] = {
+      {std::string(kBuildFailedLine) + std::string(kPassEvent), "go-json"},
+      {std::string(kCompilerMessages) + std::string(kBuildFailedLine) + std::string(kPassEvent), "go-json"},
+      {"go: downloading example.com/dep v1.0.0\r\n  \t" + std::string(kPassEvent).substr(0, kPassEvent.size() - 1) +
+           " \r\n",
+       "go-json"},
+      // A line that begins with "{" but is no event leaves plain text plain.
+      {"=== RUN   TestA\n{not json}\n--- PASS: TestA (0.00s)\n", "go-text"},
+      {"=== RUN   TestA\n{\"Action\":\"jump\"}\n{\"Test\":\"TestA\"}\n[\"Action\",\"pass\"]\n", "go-text"},
+      {"=== RUN   TestA\n    {\"Action\":\"pass\"} is what the log says\n", "go-text"},
+      // Every action test2json writes counts.
+      {"x\n{\"Action\":\"build-fail\"}", "go-json"},
+      {"x\n{\"Action\":\"bench\"}", "go-json"},
+      // The window: a line beginning within the first MiB counts, even when
+      // it ends beyond it; a line beginning after it does not.
+      {window.substr(2) + "\n" + std::string(kPassEvent), "go-json"},
+      {window.substr(1) + "\n" + std::string(kPassEvent), "go-text"},
+      {window + std::string(kPassEvent), "go-text"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Detect(c.input), c.format) << c.input.substr(0, 80);
+    // Read in pieces that split its lines, the input gets the same verdict.
+    trickleReader in(c.input, false, 4093);
+    base::Result<Parsed> r = Parse(in, "auto", "package");
+    if (r.ok()) {
+      EXPECT_EQ(r->Format, c.format);
+    } else {
+      EXPECT_TRUE(r.error().Message().starts_with("parse " + std::string(c.format) + ": ")) << r.error().Message();
+    }
+  }
+}
+
+TEST(Parse, KeepsTheRunOfGoJSONWhoseFirstPackageDidNotCompile) {
+  for (const std::string& prefix : {std::string(kBuildFailedLine), std::string(kCompilerMessages) + std::string(kBuildFailedLine)}) {
+    base::Result<Parsed> r = parse(prefix + std::string(kPassEvent), "auto");
+    ASSERT_TRUE(r.ok()) << r.error().Message();
+    EXPECT_EQ(r->Format, "go-json");
+    EXPECT_EQ(r->Report.Results, (std::vector<report::Result>{{"example.com/app/calc.TestAdd", "passed", "", 0}}));
+    EXPECT_EQ(r->Report.Errors, std::vector<std::string>{"example.com/app/broken: build failed"});
+  }
 }
 
 TEST(Parse, PicksTheParserAndReportsTheFormatUsed) {
@@ -75,24 +152,6 @@ TEST(Parse, ErrorMessages) {
   EXPECT_EQ(r.error().Message(),
             "parse go-json: no test2json events found (was the input produced by `go test -json`?)");
 }
-
-// Hands out its text one byte at a time, then ends or fails.
-class trickleReader final : public base::Reader {
- public:
-  trickleReader(std::string_view text, bool fail) : text_(text), fail_(fail) {}
-  base::Result<size_t> Read(char* buf, size_t size) override {
-    if (text_.empty()) return fail_ ? error : base::Result<size_t>(size_t{0});
-    if (size == 0) return size_t{0};
-    buf[0] = text_[0];
-    text_.remove_prefix(1);
-    return size_t{1};
-  }
-  const base::Error error = base::New("input/output error");
-
- private:
-  std::string_view text_;
-  bool fail_;
-};
 
 TEST(Parse, AReadErrorIsReturnedUnchanged) {
   const struct {

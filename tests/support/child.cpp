@@ -12,7 +12,30 @@
 
 namespace testing_support {
 
-Child::Child(const Invocation& inv) : proc_(spawn(inv)) {
+Child::Process Child::start(const Invocation& inv) {
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  Process p;
+  try {
+    p.pid = spawn(inv, in[0], out[1], err[1]);
+  } catch (...) {
+    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    throw;
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  // A child that stops reading must not kill the test with SIGPIPE.
+  ::signal(SIGPIPE, SIG_IGN);
+  p.in = in[1];
+  p.out = out[0];
+  p.err = err[0];
+  return p;
+}
+
+Child::Child(const Invocation& inv) : proc_(start(inv)) {
   // Writes never block: write() reads the output while the input is full.
   fcntl(proc_.in, F_SETFL, O_NONBLOCK);
 }

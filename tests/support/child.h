@@ -40,7 +40,14 @@ class Child {
   // most timeout for something; false when nothing came.
   bool pump(std::chrono::milliseconds timeout);
 
-  Spawned proc_;
+  // The started program and the test's ends of the pipes to its streams.
+  struct Process {
+    pid_t pid = -1;
+    int in = -1, out = -1, err = -1;
+  };
+  static Process start(const Invocation& inv);
+
+  Process proc_;
   bool exited_ = false;
   bool outOpen_ = true, errOpen_ = true;
   std::string out_, err_;

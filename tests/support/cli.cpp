@@ -2,9 +2,15 @@
 
 namespace testing_support {
 
+const char* RuveloBinary() { return RUVELO_BINARY; }
+
+Outcome Ruvelo::operator()(std::vector<std::string> args, std::string input) const {
+  return run(invocation(std::move(args), std::move(input)));
+}
+
 Invocation Ruvelo::invocation(std::vector<std::string> args, std::string input) const {
   Invocation inv;
-  inv.program = RUVELO_BINARY;
+  inv.program = program.empty() ? RuveloBinary() : program;
   inv.args = std::move(args);
   // No settings leak in from the machine running the tests.
   inv.env = {{"PATH", "/usr/bin:/bin"}, {"HOME", "/nonexistent"}, {"RUVELO_CONFIG_DIR", "/nonexistent/ruvelo"},
@@ -13,10 +19,6 @@ Invocation Ruvelo::invocation(std::vector<std::string> args, std::string input) 
   inv.cwd = cwd.empty() ? "/" : cwd;
   inv.input = std::move(input);
   return inv;
-}
-
-Outcome Ruvelo::operator()(std::vector<std::string> args, std::string input) const {
-  return run(invocation(std::move(args), std::move(input)));
 }
 
 }  // namespace testing_support

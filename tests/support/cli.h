@@ -9,12 +9,16 @@
 
 namespace testing_support {
 
+// The build's own executable.
+const char* RuveloBinary();
+
 struct Ruvelo {
   std::map<std::string, std::string> env;  // added to a minimal environment
   std::string cwd;
+  std::string program;  // empty: the build's executable
 
   Outcome operator()(std::vector<std::string> args, std::string input = "") const;
-  // The same invocation, to start it some other way.
+  // What operator() runs, for tests that start the process themselves.
   Invocation invocation(std::vector<std::string> args, std::string input = "") const;
 };
 

@@ -12,6 +12,14 @@ std::string commandLine(const std::vector<std::string>& args) {
   return joined;
 }
 
+// A logged request's path with the product's own prefix cut to "/P".
+std::string shortPath(const json::Document& request) {
+  const std::string prefix = "/api/v1/products/" + std::string(kDemoProduct);
+  std::string path = request["path"].get<std::string>();
+  if (path.rfind(prefix, 0) == 0) path = "/P" + path.substr(prefix.size());
+  return path;
+}
+
 }  // namespace
 
 std::unique_ptr<MockService> MockProductTest::mock_;
@@ -26,6 +34,13 @@ Outcome MockProductTest::ruvelo(std::vector<std::string> args, const std::string
   Ruvelo r;
   r.env = {{"RUVELO_SERVER", mock_->url()}, {"RUVELO_TOKEN", kOwnerToken}, {"RUVELO_PRODUCT", product}};
   return r(std::move(args));
+}
+
+Outcome MockProductTest::ruvelo(std::vector<std::string> args, const As& as) {
+  Ruvelo r;
+  r.env = {{"RUVELO_SERVER", mock_->url()}, {"RUVELO_TOKEN", as.token}, {"RUVELO_PRODUCT", kDemoProduct}};
+  r.cwd = as.cwd;
+  return r(std::move(args), as.input);
 }
 
 void MockProductTest::expectAll(const std::vector<Case>& cases) {
@@ -50,13 +65,21 @@ void MockProductTest::expectShapes(const std::vector<ShapeCase>& cases) {
 }
 
 std::vector<std::string> MockProductTest::requests() {
-  const std::string prefix = "/api/v1/products/" + std::string(kDemoProduct);
   std::vector<std::string> out;
   for (const auto& r : mock_->requests()) {
-    std::string path = r["path"].get<std::string>();
-    if (path.rfind(prefix, 0) == 0) path = "/P" + path.substr(prefix.size());
     const std::string query = r["query"].get<std::string>();
-    out.push_back(r["method"].get<std::string>() + " " + path + (query.empty() ? "" : "?" + query));
+    out.push_back(r["method"].get<std::string>() + " " + shortPath(r) + (query.empty() ? "" : "?" + query));
+  }
+  return out;
+}
+
+std::vector<std::string> MockProductTest::writes() {
+  std::vector<std::string> out;
+  for (const auto& r : mock_->requests()) {
+    const std::string method = r["method"].get<std::string>();
+    if (method == "GET") continue;
+    const std::string body = r["body"].get<std::string>();
+    out.push_back(method + " " + shortPath(r) + (body.empty() ? "" : " " + body));
   }
   return out;
 }

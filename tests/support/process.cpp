@@ -13,16 +13,12 @@
 
 namespace testing_support {
 
-Spawned spawn(const Invocation& inv) {
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
+pid_t spawn(const Invocation& inv, int in, int out, int err) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, in, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, err, 2);
   if (!inv.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, inv.cwd.c_str());
 
   std::vector<std::string> argStore{inv.program};
@@ -39,18 +35,8 @@ Spawned spawn(const Invocation& inv) {
   pid_t pid;
   const int rc = posix_spawn(&pid, inv.program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  if (rc != 0) {
-    close(in[1]);
-    close(out[0]);
-    close(err[0]);
-    throw std::runtime_error("spawn " + inv.program + " failed");
-  }
-  // A child that stops reading must not kill the test with SIGPIPE.
-  signal(SIGPIPE, SIG_IGN);
-  return Spawned{pid, in[1], out[0], err[0]};
+  if (rc != 0) throw std::runtime_error("spawn " + inv.program + " failed");
+  return pid;
 }
 
 int waitExit(pid_t pid, std::chrono::milliseconds timeout) {
@@ -66,22 +52,31 @@ int waitExit(pid_t pid, std::chrono::milliseconds timeout) {
 }
 
 Outcome run(const Invocation& inv) {
-  const Spawned child = spawn(inv);
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  const pid_t pid = spawn(inv, in[0], out[1], err[1]);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+
   Outcome o;
   size_t written = 0;
-  int inFd = child.in;
+  int inFd = in[1];
   if (inv.input.empty()) {
     close(inFd);
     inFd = -1;
   } else {
     fcntl(inFd, F_SETFL, O_NONBLOCK);
   }
+  signal(SIGPIPE, SIG_IGN);
   bool outOpen = true, errOpen = true;
   while (outOpen || errOpen || inFd >= 0) {
     pollfd fds[3];
     int n = 0;
-    if (outOpen) fds[n++] = {child.out, POLLIN, 0};
-    if (errOpen) fds[n++] = {child.err, POLLIN, 0};
+    if (outOpen) fds[n++] = {out[0], POLLIN, 0};
+    if (errOpen) fds[n++] = {err[0], POLLIN, 0};
     if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
     if (poll(fds, static_cast<nfds_t>(n), -1) < 0 && errno != EINTR) break;
     for (int i = 0; i < n; ++i) {
@@ -97,18 +92,18 @@ Outcome run(const Invocation& inv) {
       }
       char buf[65536];
       const ssize_t r = read(fds[i].fd, buf, sizeof buf);
-      std::string& sink = fds[i].fd == child.out ? o.out : o.err;
+      std::string& sink = fds[i].fd == out[0] ? o.out : o.err;
       if (r > 0) {
         sink.append(buf, static_cast<size_t>(r));
       } else {
-        (fds[i].fd == child.out ? outOpen : errOpen) = false;
+        (fds[i].fd == out[0] ? outOpen : errOpen) = false;
       }
     }
   }
-  close(child.out);
-  close(child.err);
+  close(out[0]);
+  close(err[0]);
   int status = 0;
-  waitpid(child.pid, &status, 0);
+  waitpid(pid, &status, 0);
   o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return o;
 }

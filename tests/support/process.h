@@ -27,13 +27,9 @@ struct Invocation {
 
 Outcome run(const Invocation& inv);
 
-// A started program and the test's ends of the pipes to its standard
-// streams (close-on-exec).
-struct Spawned {
-  pid_t pid = -1;
-  int in = -1, out = -1, err = -1;
-};
-Spawned spawn(const Invocation& inv);
+// Starts inv's program with the given descriptors as its standard streams
+// (inv.input is not used); throws when it cannot be started.
+pid_t spawn(const Invocation& inv, int in, int out, int err);
 
 // Waits for the child to exit: its exit code (128 + signal when killed),
 // or -1 after the timeout.

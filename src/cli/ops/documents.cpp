@@ -6,10 +6,6 @@
 namespace ops {
 namespace {
 
-DocumentSummary summaryOf(const client::Document& d) {
-  return {d.ID, d.Identifier, d.Title, d.Format, d.State, d.Revision, d.FileName, d.UpdatedAt};
-}
-
 // The name of id in a lookup that may have failed; decorations such as a
 // document's component never fail a view.
 std::string decoration(const base::Result<NameMap>& names, const std::string& id) {
@@ -20,13 +16,17 @@ std::string decoration(const base::Result<NameMap>& names, const std::string& id
 
 }  // namespace
 
+DocumentSummary documentSummary(const client::Document& d) {
+  return {d.ID, d.Identifier, d.Title, d.Format, d.State, d.Revision, d.FileName, d.UpdatedAt};
+}
+
 base::Result<std::vector<DocumentSummary>> Session::ListDocuments(Ctx ctx, std::string_view state,
                                                                   std::string_view format, std::string_view search) {
   auto list = C.Documents(ctx, ProductID, state, format, search, false);
   if (!list.ok()) return list.error();
   std::vector<DocumentSummary> out;
   out.reserve(list->size());
-  for (const auto& d : *list) out.push_back(summaryOf(d));
+  for (const auto& d : *list) out.push_back(documentSummary(d));
   return out;
 }
 
@@ -40,7 +40,7 @@ base::Result<DocumentDetail> Session::ShowDocument(Ctx ctx, std::string_view ref
   auto doc = document(ctx, ref);
   if (!doc.ok()) return doc.error();
   DocumentDetail d;
-  static_cast<DocumentSummary&>(d) = summaryOf(*doc);
+  static_cast<DocumentSummary&>(d) = documentSummary(*doc);
   d.Body = doc->Body;
   if (!doc->SupersededByID.empty()) {
     if (auto by = C.Document(ctx, ProductID, doc->SupersededByID); by.ok()) d.SupersededBy = by->Identifier;

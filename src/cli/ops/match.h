@@ -18,6 +18,11 @@ namespace ops {
 // at most ten digits (FR-12, AC-3, DOC-3; either case).
 bool IsIdentifier(std::string_view text);
 
+// Whether the name is one a document's content may be written under: an
+// upper-case identifier (DOC-3), a dot and a known extension. Such a name
+// holds no path separator.
+bool IsDocumentFileName(std::string_view name);
+
 // The sort rank of a criticality: critical 0, high 1, medium 2, low 3,
 // anything else 4.
 int rank(std::string_view criticality);

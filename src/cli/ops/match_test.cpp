@@ -57,5 +57,15 @@ TEST(Identifiers, Pattern) {
   EXPECT_EQ(rank(""), 4);
 }
 
+TEST(Identifiers, DocumentFileNames) {
+  for (const char* yes : {"DOC-3.md", "A-1.txt", "ABCDEF-1234567890.graphql", "X2-9.proto", "DOC-4.json"}) {
+    EXPECT_TRUE(IsDocumentFileName(yes)) << yes;
+  }
+  for (const char* no : {"doc-3.md", "DOC-3.MD", "DOC-3.exe", "DOC-3", "DOC-03.md", "../DOC-3.md", "a/DOC-3.md",
+                         "DOC-3.md/x", "DOC-3.md.txt", " DOC-3.md", "ABCDEFG-1.md", "DOC-12345678901.md", ".md", ""}) {
+    EXPECT_FALSE(IsDocumentFileName(no)) << no;
+  }
+}
+
 }  // namespace
 }  // namespace ops

@@ -11,15 +11,6 @@ namespace {
 
 bool reachedLimit(size_t count, int64_t limit) { return limit > 0 && count >= static_cast<size_t>(limit); }
 
-// The environment of a result: its current name, else the name stored with
-// the result marked as deleted, else nothing.
-std::string environmentOf(const NameMap& names, const client::CampaignResult& r) {
-  if (!r.EnvironmentID.empty()) {
-    if (auto it = names.find(r.EnvironmentID); it != names.end()) return it->second;
-  }
-  return r.EnvironmentName.empty() ? "" : r.EnvironmentName + " (deleted)";
-}
-
 }  // namespace
 
 base::Result<std::vector<DefectSummary>> Session::ListDefects(Ctx ctx, const DefectQuery& q) {

@@ -31,14 +31,16 @@ base::Result<client::Product> Session::Product(Ctx ctx) {
   return p;
 }
 
+// Built from the two workflows, so a command that needs both a workflow
+// and the status map (the briefing) fetches each status list once.
 base::Result<Shared<std::map<std::string, client::Status>>> Session::statuses(Ctx ctx) {
   return cached<std::map<std::string, client::Status>>(
       "statuses", [&]() -> base::Result<std::map<std::string, client::Status>> {
         std::map<std::string, client::Status> byID;
         for (const char* type : {"requirement", "defect"}) {
-          auto list = C.Statuses(ctx, ProductID, type);
+          auto list = workflow(ctx, type);
           if (!list.ok()) return list.error();
-          for (const auto& s : *list) byID[s.ID] = s;
+          for (const auto& s : **list) byID[s.ID] = s;
         }
         return byID;
       });

@@ -18,11 +18,17 @@
 
 #include "base/context.h"
 #include "base/result.h"
+#include "cli/ops/campaign_views.h"
+#include "cli/ops/document_inputs.h"
 #include "cli/ops/document_views.h"
+#include "cli/ops/export_views.h"
 #include "cli/ops/quality_views.h"
 #include "cli/ops/refs.h"
 #include "cli/ops/requirement_views.h"
+#include "cli/ops/structure_views.h"
 #include "cli/ops/summaries.h"
+#include "cli/ops/test_views.h"
+#include "cli/ops/write_inputs.h"
 #include "client/client.h"
 
 namespace ops {
@@ -36,8 +42,33 @@ using Ctx = const base::Context&;
 // start of the ID for someone who is no longer a member.
 std::string person(const NameMap& usernames, const std::string& userID);
 
+// A comment with its author's name; a comment whose author was deleted
+// reads "deleted user".
+CommentView commentView(const NameMap& usernames, const client::Comment& c);
+
+// The environment of a result: its current name, else the name stored with
+// the result marked as deleted, else nothing.
+std::string environmentOf(const NameMap& names, const client::CampaignResult& r);
+
+// The first campaign whose status is "active", or null.
+const client::Campaign* activeCampaign(const std::vector<client::Campaign>& list);
+
 // Documents linked from an item, as references.
 std::vector<Ref> documentRefs(const std::vector<client::DocumentRef>& documents);
+DocumentSummary documentSummary(const client::Document& d);
+
+// A compliance state as the service spells it: "Not Assessed" becomes
+// not_assessed; anything but the three states is an error.
+base::Result<std::string> normalizeCompliance(std::string_view text);
+
+// An item that a document or capability links to: its link type
+// ("requirement" or "constraint"; documents also "test_case") and full ID.
+struct linkTarget {
+  std::string Type;
+  std::string ID;
+  std::string Identifier;
+  bool Task = false;  // a task, which links refuse
+};
 
 class Session {
  public:
@@ -136,6 +167,65 @@ class Session {
   base::Result<DocumentDetail> ShowDocument(Ctx ctx, std::string_view ref);
   base::Result<std::vector<RevisionView>> DocumentRevisions(Ctx ctx, std::string_view ref);
   base::Result<DocumentDiffView> DocumentDiff(Ctx ctx, std::string_view ref, int64_t from, int64_t to);
+
+  // Backlog writes. Each resolves every reference before it writes and
+  // returns the item read back.
+  base::Result<RequirementDetail> SetRequirementStatus(Ctx ctx, const StatusChange& in);
+  base::Result<DefectDetail> SetDefectStatus(Ctx ctx, const StatusChange& in);  // in.Kind is ignored
+  // The status ID of a name in the entity type's workflow; "" for a blank
+  // name, so the service applies its default.
+  base::Result<std::string> initialStatus(Ctx ctx, const std::string& entityType, std::string_view name);
+  base::Result<RequirementDetail> CreateBacklogItem(Ctx ctx, const NewBacklogItem& in);
+  base::Result<DefectDetail> CreateDefect(Ctx ctx, const NewDefect& in);
+
+  // Comments. commentOwner takes the lowered type ("" for identifiers) and
+  // the trimmed reference, and gives the owner type and the item.
+  base::Result<CommentResult> AddComment(Ctx ctx, const NewComment& in);
+  base::Result<std::pair<std::string, Ref>> commentOwner(Ctx ctx, std::string_view type, std::string_view ref);
+
+  // Constraint writes.
+  base::Result<ConstraintDetail> CreateConstraint(Ctx ctx, const NewConstraint& in);
+  base::Result<ConstraintDetail> UpdateConstraint(Ctx ctx, const ConstraintChange& in);
+
+  // Document writes.
+  base::Result<Placement> placement(Ctx ctx, const std::optional<std::string>& component,
+                                    const std::optional<std::string>& capability,
+                                    const std::optional<std::string>& milestone);
+  base::Result<DocumentDetail> CreateDocument(Ctx ctx, const NewDocument& in);
+  base::Result<DocumentDetail> UpdateDocument(Ctx ctx, const DocumentChange& in);
+  // The document as it was before it was deleted.
+  base::Result<DocumentSummary> DeleteDocument(Ctx ctx, std::string_view ref);
+  base::Result<DocumentDetail> LinkDocument(Ctx ctx, const DocumentLinks& in);
+  base::Result<DocumentDetail> RestoreDocument(Ctx ctx, const RestoreRevision& in);
+  // The requirement or constraint an identifier names; none when the
+  // service knows neither.
+  base::Result<std::optional<linkTarget>> requirementOrConstraint(Ctx ctx, const std::string& identifier);
+
+  // Testing campaigns: the active one (empty reference) or a named one.
+  base::Result<CampaignStatusView> CampaignStatus(Ctx ctx, std::string_view ref);
+  // The campaign with its progress, without the attention list.
+  base::Result<CampaignView> campaignView(Ctx ctx, const client::Campaign& c);
+
+  // Structure and the briefing.
+  base::Result<ops::Structure> Structure(Ctx ctx);
+  base::Result<ComponentView> componentView(Ctx ctx, const std::string& componentID);
+  base::Result<CapabilityDetail> ShowCapability(Ctx ctx, std::string_view ref);
+  base::Result<ContextView> Context(Ctx ctx);
+
+  // The specification and document contents as files.
+  base::Result<std::pair<std::string, SpecificationView>> Specification(Ctx ctx, bool tasks, bool drafts);
+  // revision 0: the current content.
+  base::Result<DocumentFile> DocumentFileOf(Ctx ctx, std::string_view ref, int64_t revision);
+  base::Result<std::vector<DocumentFile>> ExportedDocumentFiles(Ctx ctx, bool drafts);
+  // Test runs and test case sync.
+  // The ID of a campaign named by ID or name.
+  base::Result<std::string> CampaignID(Ctx ctx, std::string_view ref);
+  // Creates an automatic test case for every top-level test of the run
+  // that has none (only lists them in a dry run).
+  base::Result<SyncResult> SyncTestCases(Ctx ctx, const TestSync& in);
+  // Links the test case to a requirement, capability or component, or
+  // removes the link; every reference is resolved before the first write.
+  base::Result<TestCaseDetail> LinkTestCase(Ctx ctx, const TestCaseLinks& in);
 
  private:
   std::mutex mu_;

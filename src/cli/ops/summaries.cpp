@@ -25,6 +25,17 @@ std::string person(const NameMap& usernames, const std::string& userID) {
   return it != usernames.end() ? it->second : "user:" + shortID(userID);
 }
 
+CommentView commentView(const NameMap& usernames, const client::Comment& c) {
+  return {c.UserID.empty() ? "deleted user" : person(usernames, c.UserID), c.CreatedAt, c.Body};
+}
+
+std::string environmentOf(const NameMap& names, const client::CampaignResult& r) {
+  if (!r.EnvironmentID.empty()) {
+    if (auto it = names.find(r.EnvironmentID); it != names.end()) return it->second;
+  }
+  return r.EnvironmentName.empty() ? "" : r.EnvironmentName + " (deleted)";
+}
+
 std::vector<Ref> documentRefs(const std::vector<client::DocumentRef>& documents) {
   std::vector<Ref> refs;
   for (const auto& d : documents) refs.push_back({d.ID, d.Identifier, d.Title});
@@ -116,9 +127,7 @@ base::Result<std::vector<CommentView>> Session::comments(Ctx ctx, std::string_vi
   auto names = usernames(ctx);
   if (!names.ok()) return names.error();
   std::vector<CommentView> out;
-  for (const auto& c : *list) {
-    out.push_back({c.UserID.empty() ? "deleted user" : person(**names, c.UserID), c.CreatedAt, c.Body});
-  }
+  for (const auto& c : *list) out.push_back(commentView(**names, c));
   return out;
 }
 

@@ -6,8 +6,6 @@
 namespace render {
 namespace {
 
-std::string orDash(const std::string& s) { return s.empty() ? "-" : s; }
-
 std::string underscoresToBlanks(std::string s) {
   for (char& c : s) {
     if (c == '_') c = ' ';

@@ -5,7 +5,6 @@
 namespace render {
 namespace {
 
-std::string orDash(const std::string& s) { return s.empty() ? "-" : s; }
 
 }  // namespace
 

@@ -30,6 +30,14 @@ std::string mdCell(std::string_view s) {
   return out;
 }
 
+std::string orDash(const std::string& s) { return s.empty() ? "-" : s; }
+
+std::string datePart(const std::string& timestamp) {
+  constexpr std::string_view midnight = "T00:00:00Z";
+  if (timestamp.size() > 9 && timestamp.ends_with(midnight)) return timestamp.substr(0, timestamp.size() - midnight.size());
+  return timestamp;
+}
+
 std::string flags(std::initializer_list<std::pair<std::string_view, bool>> switches) {
   std::string out;
   for (const auto& [name, on] : switches) {

@@ -18,6 +18,11 @@ using Row = std::vector<std::string>;
 std::string oneLine(std::string_view s);
 // oneLine, with "|" escaped for a Markdown table cell.
 std::string mdCell(std::string_view s);
+// The text, or "-" when it is empty.
+std::string orDash(const std::string& s);
+// A date without a midnight UTC time ("2025-01-06T00:00:00Z" gives
+// "2025-01-06"); other texts unchanged.
+std::string datePart(const std::string& timestamp);
 // The names whose switch is on, in order, joined by ",".
 std::string flags(std::initializer_list<std::pair<std::string_view, bool>> switches);
 

@@ -69,6 +69,22 @@ TEST(Extract, ReportsMissingExecutablesAndBadArchives) {
   }
 }
 
+TEST(Extract, RefusesPathsThatLeaveTheArchivesDirectory) {
+  for (const char* path : {"../ruvelo", "/usr/bin/ruvelo", "bin/../../ruvelo", "ruvelo/.."}) {
+    for (const bool zip : {false, true}) {
+      const std::string data = makeArchive(zip ? archiveFormat::zip : archiveFormat::tarGz,
+                                           {{"README", "x"}, {path, "evil"}, {"ruvelo", "good"}});
+      const char* name = zip ? "r.zip" : "r.tar.gz";
+      const auto got = Extract(name, data, "ruvelo");
+      ASSERT_FALSE(got.ok()) << path;
+      EXPECT_EQ(got.error().Message(), std::string(name) + ": \"" + path + "\" leaves the archive's directory");
+    }
+  }
+  // Dots inside a name are only a name.
+  const auto fine = Extract("r.tar.gz", makeArchive(archiveFormat::tarGz, {{"..ruvelo../ruvelo", "good"}}), "ruvelo");
+  ASSERT_TRUE(fine.ok()) << fine.error().Message();
+}
+
 TEST(Extract, RefusesAPlainTarNamedTarGz) {
   const std::string tar = makeArchive(archiveFormat::tar, {{"ruvelo", "x"}});
   const auto got = Extract("r.tar.gz", tar, "ruvelo");

@@ -1,6 +1,7 @@
 #include "cli/update/release.h"
 
 #include "base/sha256.h"
+#include "buildinfo/buildinfo.h"
 #include "base/text.h"
 #include "cli/update/archive.h"
 #include "cli/update/checksums.h"
@@ -23,6 +24,47 @@ base::Error checkSecure(const std::string& url) {
                    ": refusing to download a release over plain HTTP from another machine; use https://");
 }
 
+constexpr int kMaxRedirects = 10;
+
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Whether reference starts with a scheme ("https:").
+bool hasScheme(std::string_view reference) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const size_t colon = reference.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !letter(reference[0])) return false;
+  for (char c : reference.substr(0, colon)) {
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+// Where a redirect from url (a URL that was fetched, so it parses) to the
+// location it named leads.
+std::string resolveLocation(const std::string& url, const std::string& location) {
+  if (hasScheme(location)) return location;
+  const client::URL from = *client::ParseURL(url);
+  if (location.starts_with("//")) return from.scheme + ":" + location;
+  const std::string origin = from.scheme + "://" + from.host;
+  if (location.starts_with("/")) return origin + location;
+  const size_t end = location.find_first_of("?#");
+  const std::string path = from.path.substr(0, from.path.rfind('/') + 1) + location.substr(0, end);
+  return origin + client::removeDotSegments(path) + (end == std::string::npos ? "" : location.substr(end));
+}
+
+// The body of the final answer to a GET of url.
+base::Result<std::string> body(const std::string& url, size_t limit, client::Response resp) {
+  if (resp.status == 404) return base::Wrap(ErrReleaseNotFound(), "GET " + url + ": " + ErrReleaseNotFound().Message());
+  if (resp.status != 200) {
+    const std::string reason = client::StatusText(resp.status);
+    return base::New("GET " + url + ": " + std::to_string(resp.status) + (reason.empty() ? "" : " " + reason));
+  }
+  if (resp.truncated || resp.body.size() > limit) return tooLarge(url, limit);
+  return std::move(resp.body);
+}
+
 }  // namespace
 
 const base::Error& ErrReleaseNotFound() {
@@ -31,30 +73,35 @@ const base::Error& ErrReleaseNotFound() {
 }
 
 std::string Client::base() const {
-  std::string_view b = Base.empty() ? kDefaultReleaseSite : std::string_view(Base);
+  std::string_view b = Base.empty() ? buildinfo::ReleaseSite() : std::string_view(Base);
   while (b.ends_with('/')) b.remove_suffix(1);
   return std::string(b);
 }
 
-base::Result<std::string> Client::get(const base::Context& ctx, const std::string& url, size_t limit) const {
-  if (base::Error e = checkSecure(url)) return e;
+base::Result<std::string> Client::get(const base::Context& ctx, const std::string& url, size_t limit,
+                                      bool showProgress) const {
   client::Request req{.method = "GET", .url = url};
   if (!UserAgent.empty()) req.headers.push_back({"User-Agent", UserAgent});
   // One byte past the limit tells an oversized body from one that fits,
   // without ever holding more.
   req.maxBody = limit + 1;
+  // Each location is checked before it is asked, so a redirect cannot take
+  // a download to plain HTTP.
+  req.followRedirects = false;
+  if (showProgress) req.progress = Progress;
 
   const std::shared_ptr<client::Engine> engine = HTTP ? HTTP : client::Engine::Shared();
-  base::Result<client::Response> resp = engine->Perform(ctx, req);
-  if (!resp.ok()) return base::Make<client::TransportError>("GET", url, resp.error());
-  if (resp->status == 404)
-    return base::Wrap(ErrReleaseNotFound(), "GET " + url + ": " + ErrReleaseNotFound().Message());
-  if (resp->status != 200) {
-    const std::string reason = client::StatusText(resp->status);
-    return base::New("GET " + url + ": " + std::to_string(resp->status) + (reason.empty() ? "" : " " + reason));
+  for (int hop = 0;; ++hop) {
+    if (base::Error e = checkSecure(req.url)) return e;
+    base::Result<client::Response> resp = engine->Perform(ctx, req);
+    if (!resp.ok()) return base::Make<client::TransportError>("GET", req.url, resp.error());
+    const std::string location = resp->header("Location");
+    if (!isRedirect(resp->status) || location.empty()) return body(url, limit, std::move(*resp));
+    if (hop == kMaxRedirects) {
+      return base::New("GET " + url + ": stopped after " + std::to_string(kMaxRedirects) + " redirects");
+    }
+    req.url = resolveLocation(req.url, location);
   }
-  if (resp->truncated || resp->body.size() > limit) return tooLarge(url, limit);
-  return std::move(resp->body);
 }
 
 base::Result<update::Release> Client::release(const base::Context& ctx, const std::string& url,
@@ -93,7 +140,7 @@ base::Result<std::string> Client::Download(const base::Context& ctx, const std::
   const std::optional<std::string> want = lookupSum(*sums, name);
   if (!want) return base::New(version + " has no build for " + std::string(os) + "/" + std::string(arch));
 
-  const base::Result<std::string> archive = get(ctx, dir + name, kMaxArchiveBytes);
+  const base::Result<std::string> archive = get(ctx, dir + name, kMaxArchiveBytes, true);
   if (!archive.ok()) return archive.error();
   if (base::SHA256Hex(*archive) != *want) {
     return base::New(name + ": checksum mismatch; the download is damaged or was tampered with");

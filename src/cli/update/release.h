@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,14 +36,13 @@ struct Release {
 // The site has no such release (it answered 404). Compare by identity.
 const base::Error& ErrReleaseNotFound();
 
-// The makers' release site.
-inline constexpr std::string_view kDefaultReleaseSite = "https://releases.ruvelo.dev";
-
 class Client {
  public:
-  std::string Base;                      // the site's base URL; empty: kDefaultReleaseSite
+  std::string Base;                      // the site's base URL; empty: the site the build was configured with
   std::string UserAgent;                 // sent when not empty
   std::shared_ptr<client::Engine> HTTP;  // absent: the shared engine; every call is bounded by its context only
+  // Told how much of the archive has arrived, out of how much (0: unknown).
+  std::function<void(size_t received, size_t total)> Progress;
 
   // The record of the newest release.
   base::Result<update::Release> Latest(const base::Context& ctx) const;
@@ -60,8 +60,10 @@ class Client {
   // version it must name.
   base::Result<update::Release> release(const base::Context& ctx, const std::string& url,
                                         const std::string& expected) const;
-  // The body of a 200 answer of at most limit bytes.
-  base::Result<std::string> get(const base::Context& ctx, const std::string& url, size_t limit) const;
+  // The body of a 200 answer of at most limit bytes. Redirects are
+  // followed only to where a release may come from.
+  base::Result<std::string> get(const base::Context& ctx, const std::string& url, size_t limit,
+                                bool showProgress = false) const;
 };
 
 }  // namespace update

@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <map>
-#include <mutex>
-
 #include "base/sha256.h"
 #include "base/text.h"
 #include "buildinfo/buildinfo.h"
 #include "cli/update/archive.h"
 #include "cli/update/testarchive.h"
+#include "cli/update/testsite.h"
 #include "client/errors.h"
-#include "client/test_server.h"
 
 namespace update {
 namespace {
@@ -20,95 +16,37 @@ namespace {
 const std::string kOwnExe = std::string("\177ELF") + '\0' + "own build";
 const std::string kWindowsExe = "MZ windows build";
 
-// A release site on 127.0.0.1 serving the files put into it; any other
-// path answers 404.
-class ReleaseSite {
- public:
-  ReleaseSite() {
-    srv_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mu_);
-      requests_.push_back(req.path + " ua=" + req.get_header_value("User-Agent"));
-      if (req.path == bigPath_) return serveEndless(res);
-      const auto file = files_.find(req.path);
-      if (file == files_.end()) {
-        res.status = 404;
-        return;
-      }
-      res.status = file->second.status;
-      res.set_content(file->second.body, "application/octet-stream");
-    });
-    srv_.Start();
-  }
+// A release directory with a .tar.gz for the build's own platform and a
+// .zip for windows/amd64; the checksum list spells its lines in the
+// variants checksum tools write.
+void putPlatforms(TestSite& site, const std::string& version, int apiLevel) {
+  const std::string tgzName = ArchiveName(version, buildinfo::OS(), buildinfo::Arch());
+  const std::string zipName = ArchiveName(version, "windows", "amd64");
+  const std::string tgz = makeArchive(archiveFormat::tarGz, {{"ruvelo", "", AE_IFDIR}, {"ruvelo/ruvelo", kOwnExe}});
+  const std::string zip =
+      makeArchive(archiveFormat::zip, {{"ruvelo.exe/", "", AE_IFDIR}, {"dist/ruvelo.exe", kWindowsExe}});
+  site.putRelease(version, apiLevel, tgz);
+  site.put("/" + version + "/" + zipName, zip);
+  const std::string upper = base::ToUpper(base::SHA256Hex(tgz));
+  site.put("/" + version + "/SHA256SUMS", "0123abcd  " + tgzName + "\n" +      // a digest of the wrong length
+                                              upper + " *" + tgzName + "\n" +  // binary mode, upper case
+                                              base::SHA256Hex(zip) + "  " + zipName + "\n");
+}
 
-  void put(const std::string& path, const std::string& body, int status = 200) {
-    std::lock_guard lock(mu_);
-    files_[path] = {status, body};
-  }
-  // path answers with zeros without end, until the client hangs up.
-  void putEndless(const std::string& path) {
-    std::lock_guard lock(mu_);
-    bigPath_ = path;
-  }
-
-  // A release directory with a .tar.gz for the build's own platform and a
-  // .zip for windows/amd64; the checksum list spells its lines in the
-  // variants checksum tools write.
-  void putRelease(const std::string& version, int apiLevel) {
-    put("/" + version + "/release.json",
-        "{\"version\":\"" + version + "\",\"api_level\":" + std::to_string(apiLevel) + "}");
-    const std::string tgzName = ArchiveName(version, buildinfo::OS(), buildinfo::Arch());
-    const std::string zipName = ArchiveName(version, "windows", "amd64");
-    const std::string tgz = makeArchive(archiveFormat::tarGz, {{"ruvelo", "", AE_IFDIR}, {"ruvelo/ruvelo", kOwnExe}});
-    const std::string zip =
-        makeArchive(archiveFormat::zip, {{"ruvelo.exe/", "", AE_IFDIR}, {"dist/ruvelo.exe", kWindowsExe}});
-    put("/" + version + "/" + tgzName, tgz);
-    put("/" + version + "/" + zipName, zip);
-    const std::string upper = base::ToUpper(base::SHA256Hex(tgz));
-    put("/" + version + "/SHA256SUMS", "0123abcd  " + tgzName + "\n" +      // a digest of the wrong length
-                                           upper + " *" + tgzName + "\n" +  // binary mode, upper case
-                                           base::SHA256Hex(zip) + "  " + zipName + "\n");
-  }
-
-  Client client() const { return Client{.Base = srv_.URL() + "//", .UserAgent = "ruvelo/test", .HTTP = engine_}; }
-  std::string url() const { return srv_.URL(); }
-  std::vector<std::string> requests() const {
-    std::lock_guard lock(mu_);
-    return requests_;
-  }
-  size_t endlessBytes() const { return endlessBytes_; }
-
- private:
-  void serveEndless(httplib::Response& res) {
-    res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
-      static const std::string block(64 << 10, '\0');
-      if (endlessBytes_ > (1u << 30) || !sink.write(block.data(), block.size())) return false;
-      endlessBytes_ += block.size();
-      return true;
-    });
-  }
-
-  struct file {
-    int status;
-    std::string body;
-  };
-  mutable std::mutex mu_;
-  std::map<std::string, file> files_;
-  std::string bigPath_;
-  std::atomic<size_t> endlessBytes_{0};
-  std::vector<std::string> requests_;
-  client::testing::TestServer srv_;  // stops before the state its handlers use goes away
-  // Its own engine, whose kept-alive connections close before the server
-  // stops (the server would wait for them otherwise).
-  std::shared_ptr<client::Engine> engine_ = std::make_shared<client::Engine>(client::Engine::Options{});
-};
+// A client of the site with an engine of its own, untouched by the
+// environment's proxy settings.
+Client clientOf(const TestSite& site) {
+  static const auto engine = std::make_shared<client::Engine>(client::Engine::Options{});
+  return Client{.Base = site.url() + "//", .UserAgent = "ruvelo/test", .HTTP = engine};
+}
 
 const base::Context kBackground;
 
 TEST(ReleaseClient, FetchesTheLatestAndNamedReleases) {
-  ReleaseSite site;
+  TestSite site;
   site.put("/latest.json", "{\"version\":\"v1.3.0-rc.1\",\"api_level\":4,\"notes\":\"ignored\"}");
-  site.putRelease("v1.2.3", 3);
-  const Client c = site.client();
+  putPlatforms(site, "v1.2.3", 3);
+  const Client c = clientOf(site);
 
   const auto latest = c.Latest(kBackground);
   ASSERT_TRUE(latest.ok()) << latest.error().Message();
@@ -120,13 +58,13 @@ TEST(ReleaseClient, FetchesTheLatestAndNamedReleases) {
   EXPECT_EQ(named->Version, "v1.2.3");
   EXPECT_EQ(named->APILevel, 3);
 
-  EXPECT_EQ(site.requests(),
-            (std::vector<std::string>{"/latest.json ua=ruvelo/test", "/v1.2.3/release.json ua=ruvelo/test"}));
+  EXPECT_EQ(site.requests(), (std::vector<std::string>{"/latest.json", "/v1.2.3/release.json"}));
+  EXPECT_EQ(site.userAgents(), (std::vector<std::string>{"ruvelo/test", "ruvelo/test"}));
 }
 
 TEST(ReleaseClient, ReportsMissingReleases) {
-  ReleaseSite site;
-  const Client c = site.client();
+  TestSite site;
+  const Client c = clientOf(site);
 
   const auto latest = c.Latest(kBackground);
   ASSERT_FALSE(latest.ok());
@@ -150,8 +88,8 @@ TEST(ReleaseClient, ReportsMissingReleases) {
 }
 
 TEST(ReleaseClient, RefusesUnexpectedRecords) {
-  ReleaseSite site;
-  const Client c = site.client();
+  TestSite site;
+  const Client c = clientOf(site);
   const std::string latestURL = site.url() + "/latest.json";
   const struct {
     std::string body;
@@ -190,9 +128,9 @@ TEST(ReleaseClient, RefusesUnexpectedRecords) {
 }
 
 TEST(ReleaseClient, DownloadsAndVerifiesTheExecutable) {
-  ReleaseSite site;
-  site.putRelease("v1.2.3", 3);
-  const Client c = site.client();
+  TestSite site;
+  putPlatforms(site, "v1.2.3", 3);
+  const Client c = clientOf(site);
 
   const auto own = c.Download(kBackground, "v1.2.3", buildinfo::OS(), buildinfo::Arch());
   ASSERT_TRUE(own.ok()) << own.error().Message();
@@ -212,9 +150,9 @@ TEST(ReleaseClient, DownloadsAndVerifiesTheExecutable) {
 }
 
 TEST(ReleaseClient, RefusesArchivesThatFailTheirChecks) {
-  ReleaseSite site;
-  site.putRelease("v1.2.3", 3);
-  const Client c = site.client();
+  TestSite site;
+  putPlatforms(site, "v1.2.3", 3);
+  const Client c = clientOf(site);
   const std::string name = ArchiveName("v1.2.3", "linux", "amd64");
   const std::string path = "/v1.2.3/" + name;
 
@@ -249,12 +187,12 @@ TEST(ReleaseClient, RefusesArchivesThatFailTheirChecks) {
 }
 
 TEST(ReleaseClient, StopsAnOversizedArchiveBeforeItsChecksum) {
-  ReleaseSite site;
+  TestSite site;
   const std::string name = ArchiveName("v1.2.3", "linux", "amd64");
   site.put("/v1.2.3/SHA256SUMS", std::string(64, '0') + "  " + name + "\n");
   site.putEndless("/v1.2.3/" + name);
 
-  const auto got = site.client().Download(kBackground, "v1.2.3", "linux", "amd64");
+  const auto got = clientOf(site).Download(kBackground, "v1.2.3", "linux", "amd64");
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().Message(), site.url() + "/v1.2.3/" + name + ": larger than 104857600 bytes");
   EXPECT_LT(site.endlessBytes(), size_t{1} << 30) << "the client hung up at the limit";
@@ -263,7 +201,7 @@ TEST(ReleaseClient, StopsAnOversizedArchiveBeforeItsChecksum) {
 TEST(ReleaseClient, ReportsTransportFailures) {
   std::string closedURL;
   {
-    ReleaseSite gone;
+    TestSite gone;
     closedURL = gone.url();
   }
   const auto refused =
@@ -274,11 +212,11 @@ TEST(ReleaseClient, ReportsTransportFailures) {
       << refused.error().Message();
   EXPECT_NE(refused.error().As<client::TransportError>(), nullptr);
 
-  ReleaseSite site;
+  TestSite site;
   site.put("/latest.json", "{\"version\":\"v1.2.3\"}");
   const base::Context canceled = kBackground.WithCancel();
   canceled.Cancel();
-  const auto got = site.client().Latest(canceled);
+  const auto got = clientOf(site).Latest(canceled);
   ASSERT_FALSE(got.ok());
   EXPECT_TRUE(got.error().Is(base::ErrCanceled())) << got.error().Message();
 
@@ -290,8 +228,48 @@ TEST(ReleaseClient, ReportsTransportFailures) {
             "machine; use https://");
 }
 
+TEST(ReleaseClient, FollowsRedirectsOnlyWhereAReleaseMayComeFrom) {
+  TestSite site;
+  site.put("/latest.json", "", 302);
+  putPlatforms(site, "v1.2.3", 3);
+  Client c = clientOf(site);
+  const std::string name = ArchiveName("v1.2.3", buildinfo::OS(), buildinfo::Arch());
+
+  // Relative, absolute-path and absolute locations, one after another.
+  site.redirect("/latest.json", "v1.2.3/../moved/latest.json");
+  site.redirect("/moved/latest.json", "/v1.2.3/release.json");
+  const auto latest = c.Latest(kBackground);
+  ASSERT_TRUE(latest.ok()) << latest.error().Message();
+  EXPECT_EQ(latest->Version, "v1.2.3");
+
+  // The archive's progress is reported to the end; the records' is not.
+  site.put("/mirror/" + name, site.body("/v1.2.3/" + name));
+  site.redirect("/v1.2.3/" + name, site.url() + "/mirror/" + name);
+  std::vector<std::pair<size_t, size_t>> progress;
+  c.Progress = [&](size_t received, size_t total) { progress.emplace_back(received, total); };
+  const auto exe = c.Download(kBackground, "v1.2.3", buildinfo::OS(), buildinfo::Arch());
+  ASSERT_TRUE(exe.ok()) << exe.error().Message();
+  EXPECT_EQ(*exe, kOwnExe);
+  ASSERT_FALSE(progress.empty());
+  const size_t size = site.body("/mirror/" + name).size();
+  EXPECT_EQ(progress.back(), std::pair(size, size));
+
+  // Plain HTTP to another machine is refused before it is asked.
+  site.redirect("/latest.json", "http://192.0.2.1/latest.json");
+  const auto plain = c.Latest(kBackground);
+  ASSERT_FALSE(plain.ok());
+  EXPECT_EQ(plain.error().Message(),
+            "GET http://192.0.2.1/latest.json: refusing to download a release over plain HTTP from another machine; "
+            "use https://");
+
+  site.redirect("/latest.json", "/latest.json");
+  const auto loop = c.Latest(kBackground);
+  ASSERT_FALSE(loop.ok());
+  EXPECT_EQ(loop.error().Message(), "GET " + site.url() + "/latest.json: stopped after 10 redirects");
+}
+
 TEST(ReleaseClient, BaseDefaultsToTheReleaseSite) {
-  EXPECT_EQ(Client{}.base(), kDefaultReleaseSite);
+  EXPECT_EQ(Client{}.base(), buildinfo::ReleaseSite());
   EXPECT_EQ(Client{.Base = "https://mirror.example.com/ruvelo///"}.base(), "https://mirror.example.com/ruvelo");
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -22,7 +23,28 @@ bool isFrame(std::string_view text) {
   return false;
 }
 
+bool IsEvent(std::string_view line) {
+  static constexpr std::string_view kActions[] = {"start", "run",  "pause", "cont",         "pass",      "fail",
+                                                  "skip",  "output", "bench", "build-output", "build-fail"};
+  line = base::TrimSpace(line);
+  if (!line.starts_with('{')) return false;
+  event ev;
+  if (!eventDecoder().Decode(line, &ev)) return false;
+  return std::find(std::begin(kActions), std::end(kActions), ev.Action) != std::end(kActions);
+}
+
 namespace {
+
+// The package of the line "FAIL\t<pkg> [build failed]", which Go before 1.24
+// writes as plain text among the events; empty for any other line.
+std::string_view buildFailedPackage(std::string_view line) {
+  constexpr std::string_view kVerb = "FAIL\t";
+  constexpr std::string_view kMark = " [build failed]";
+  if (!line.starts_with(kVerb) || !line.ends_with(kMark)) return {};
+  const std::string_view pkg = line.substr(kVerb.size(), line.size() - kVerb.size() - kMark.size());
+  if (pkg.empty() || pkg.find_first_of(" \t") != std::string_view::npos) return {};
+  return pkg;
+}
 
 struct textHash {
   using is_transparent = void;
@@ -50,9 +72,17 @@ class jsonParser {
       buildOutput_[std::string(ev.ImportPath)] += ev.Output;
     } else if (!ev.Test.empty()) {
       testEvent(ev);
-    } else if (ev.Action == "fail" && !packagesWithResults_.contains(ev.Package)) {
+    } else if (ev.Action == "fail" && !packagesWithResults_.contains(ev.Package) &&
+               !packagesWithErrors_.contains(ev.Package)) {
       packageFailed(ev);
     }
+  }
+
+  // A package reported as not compiling by a text line; the package gets
+  // one error however many times its failure is told.
+  void buildFailed(std::string_view pkg) {
+    if (!packagesWithErrors_.emplace(pkg).second) return;
+    report_.Errors.push_back(std::string(pkg) + ": build failed");
   }
 
   report::Report take() { return std::move(report_); }
@@ -62,6 +92,7 @@ class jsonParser {
   report::Report report_;
   textMap<std::string> outputs_;  // by key(Package, Test)
   textSet packagesWithResults_;
+  textSet packagesWithErrors_;
   textMap<std::string> buildOutput_;  // by import path
   std::string key_;
 
@@ -99,6 +130,7 @@ class jsonParser {
   }
 
   void packageFailed(const event& ev) {
+    packagesWithErrors_.emplace(ev.Package);
     std::string text(ev.Package);
     if (ev.FailedBuild.empty()) {
       report_.Errors.push_back(text + ": failed outside any test");
@@ -128,7 +160,10 @@ base::Result<report::Report> ParseJSON(base::Reader& in, bool qualify) {
     if (!more.ok()) return more.error();
     if (!*more) break;
     line = base::TrimSpace(line);
-    if (line.empty() || line[0] != '{' || !decoder.Decode(line, &ev)) continue;
+    if (line.empty() || line[0] != '{' || !decoder.Decode(line, &ev)) {
+      if (const std::string_view pkg = buildFailedPackage(line); !pkg.empty()) parser.buildFailed(pkg);
+      continue;
+    }
     ++events;
     parser.add(ev);
   }

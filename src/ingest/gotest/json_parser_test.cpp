@@ -77,6 +77,27 @@ TEST(ParseJSON, ABuildFailureIsAPackageErrorWithTheCompilerOutput) {
                           "./broken.go:3:1: syntax error: non-declaration statement outside function body"});
 }
 
+TEST(ParseJSON, ABuildFailureWrittenAsTextIsAPackageErrorWhereItStands) {
+  // Go before 1.24 writes no event for a package that does not compile, only
+  // its text line; a later failure of the same package adds nothing.
+  const report::Report r = parse(
+      "FAIL\texample.com/broken [build failed]\n"
+      R"({"Action":"pass","Package":"example.com/a","Test":"TestOK"})" "\n"
+      "FAIL\texample.com/other [build failed]\r\n"
+      "FAIL\texample.com/broken [build failed]\n"
+      R"({"Action":"fail","Package":"example.com/other","Elapsed":0})" "\n"
+      R"({"Action":"fail","Package":"example.com/late","FailedBuild":"example.com/late"})" "\n"
+      "FAIL\texample.com/late [build failed]\n"
+      // Not the package line: other verbs, other marks, blanks in the path.
+      "ok  \texample.com/a [build failed]\n"
+      "FAIL\texample.com/a [setup failed]\n"
+      "FAIL\texample.com/a b [build failed]\n"
+      "FAIL\t [build failed]\n");
+  EXPECT_EQ(r.Results.size(), 1u);
+  EXPECT_EQ(r.Errors, (std::vector<std::string>{"example.com/broken: build failed", "example.com/other: build failed",
+                                                "example.com/late: build failed"}));
+}
+
 TEST(ParseJSON, PackageFailuresOutsideTests) {
   const report::Report r = parse(
       R"({"Action":"pass","Package":"example.com/a","Test":"TestOK","Elapsed":0.1}

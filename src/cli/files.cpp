@@ -1,0 +1,13 @@
+#include "cli/files.h"
+
+#include "base/fs.h"
+
+namespace cli {
+
+base::Error writeFileAtomic(const std::string& path, std::string_view content) {
+  const base::Error e = base::WriteFileAtomic(path, content, 0644, "." + base::BaseName(path) + ".");
+  if (e) return base::Wrap(e, "write " + path + ": " + e.Message());
+  return base::Error();
+}
+
+}  // namespace cli

@@ -1,0 +1,18 @@
+// Files the commands write for the user: exported specifications and
+// document contents.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace cli {
+
+// Replaces path whole or not at all, with permissions 0644: the content
+// goes to a temporary file beside it (".<name>.<random>"), which is then
+// renamed over it. The directory must exist. Failures read
+// "write <path>: <reason>" and leave no temporary file behind.
+base::Error writeFileAtomic(const std::string& path, std::string_view content);
+
+}  // namespace cli

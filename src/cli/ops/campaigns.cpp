@@ -1,0 +1,84 @@
+#include <algorithm>
+
+#include "base/text.h"
+#include "cli/ops/match.h"
+#include "cli/ops/session.h"
+
+namespace ops {
+namespace {
+
+bool needsAttention(const std::string& status) {
+  return status == "failed" || status == "blocked" || status == "retest";
+}
+
+}  // namespace
+
+const client::Campaign* activeCampaign(const std::vector<client::Campaign>& list) {
+  const auto it = std::find_if(list.begin(), list.end(), [](const client::Campaign& c) { return c.Status == "active"; });
+  return it == list.end() ? nullptr : &*it;
+}
+
+base::Result<CampaignView> Session::campaignView(Ctx ctx, const client::Campaign& c) {
+  auto progress = C.CampaignProgress(ctx, ProductID, c.ID);
+  if (!progress.ok()) return progress.error();
+  CampaignView v{c.ID, c.Name, c.Status, c.StartsAt, c.EndsAt, progress->Verdict};
+  v.Counts = std::move(progress->Counts);
+  for (const auto& [status, count] : v.Counts) v.Total += count;
+  return v;
+}
+
+base::Result<CampaignStatusView> Session::CampaignStatus(Ctx ctx, std::string_view ref) {
+  auto list = campaigns(ctx);
+  if (!list.ok()) return list.error();
+  client::Campaign campaign;
+  if (!ref.empty()) {
+    auto found = match<client::Campaign>(
+        "campaign", ref, **list, [](const auto& c) { return c.ID; }, [](const auto& c) { return c.Name; },
+        [&](const client::Campaign& c) { return base::EqualFold(c.Name, ref); });
+    if (!found.ok()) return found.error();
+    campaign = std::move(*found);
+  } else {
+    const client::Campaign* active = activeCampaign(**list);
+    if (active == nullptr) return CampaignStatusView{std::nullopt, "no testing campaign is active"};
+    campaign = *active;
+  }
+
+  auto view = campaignView(ctx, campaign);
+  if (!view.ok()) return view.error();
+  auto results = C.CampaignResults(ctx, ProductID, campaign.ID);
+  if (!results.ok()) return results.error();
+  auto envNames = environmentNames(ctx);
+  if (!envNames.ok()) return envNames.error();
+
+  // Test cases and defect identifiers are needed only for results that
+  // need attention, and then loaded once.
+  std::optional<std::map<std::string, std::string>> testIdentifiers;
+  std::optional<NameMap> defectIDs;
+  for (const auto& r : *results) {
+    if (!needsAttention(r.Status)) continue;
+    if (!testIdentifiers) {
+      auto tests = C.TestCases(ctx, ProductID, "");
+      if (!tests.ok()) return tests.error();
+      testIdentifiers.emplace();
+      for (const auto& t : *tests) (*testIdentifiers)[t.ID] = t.TestIdentifier;
+    }
+    if (!r.DefectID.empty() && !defectIDs) defectIDs = defectIdentifiers(ctx);
+
+    ResultView v;
+    v.Campaign = campaign.Name;
+    v.CampaignStatus = campaign.Status;
+    v.TestCase = Ref{r.TestCaseID, "", r.TestCaseID.empty() ? r.TestTitle + " (deleted)" : r.TestTitle};
+    if (auto it = testIdentifiers->find(r.TestCaseID); it != testIdentifiers->end()) v.TestIdentifier = it->second;
+    v.Environment = environmentOf(*envNames, r);
+    v.Status = r.Status;
+    v.DefectID = r.DefectID;
+    if (defectIDs) {
+      if (auto it = defectIDs->find(r.DefectID); it != defectIDs->end()) v.Defect = it->second;
+    }
+    v.ExecutedAt = r.ExecutedAt;
+    view->Attention.push_back(std::move(v));
+  }
+  return CampaignStatusView{std::move(*view), ""};
+}
+
+}  // namespace ops

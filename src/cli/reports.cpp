@@ -1,0 +1,130 @@
+#include "cli/reports.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "base/fs.h"
+#include "base/text.h"
+#include "cli/app.h"
+#include "cli/errors.h"
+#include "ingest/ingest.h"
+
+namespace cli {
+
+namespace {
+
+// Standard input, copied to standard output as it is read, so the test
+// output stays visible when the command sits in a pipe.
+class echoReader final : public base::Reader {
+ public:
+  echoReader(base::Reader& in, base::Writer& out) : in_(in), out_(out) {}
+  base::Result<size_t> Read(char* buf, size_t size) override {
+    base::Result<size_t> n = in_.Read(buf, size);
+    if (n.ok() && *n > 0) {
+      if (base::Error e = out_.Write(std::string_view(buf, *n))) return e;
+    }
+    return n;
+  }
+
+ private:
+  base::Reader& in_;
+  base::Writer& out_;
+};
+
+// A report file, read as the parser asks for it. A read failure is kept
+// with the file's path, so that it is reported as the system's error
+// rather than as a parse failure.
+class fileReader final : public base::Reader {
+ public:
+  explicit fileReader(std::string path) : path_(std::move(path)) {}
+  ~fileReader() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  fileReader(const fileReader&) = delete;
+  fileReader& operator=(const fileReader&) = delete;
+
+  base::Error open() {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return base::PathError("open", path_, errno);
+    return base::Error();
+  }
+
+  base::Result<size_t> Read(char* buf, size_t size) override {
+    while (true) {
+      const ssize_t n = ::read(fd_, buf, size);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno == EINTR) continue;
+      error_ = base::PathError("read", path_, errno);
+      return error_;
+    }
+  }
+
+  const base::Error& readError() const { return error_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  base::Error error_;
+};
+
+base::Error checkFlags(const reportFlags& flags) {
+  const auto& formats = report::kFormats;
+  if (std::find(formats.begin(), formats.end(), flags.format) == formats.end()) {
+    return usageError("unknown --format " + base::Quote(flags.format) + " (use " +
+                      base::Join(std::vector<std::string>(formats.begin(), formats.end()), ", ") + ")");
+  }
+  if (flags.style != report::kStylePackage && flags.style != report::kStyleName) {
+    return usageError("--identifier-style must be \"package\" or \"name\"");
+  }
+  return base::Error();
+}
+
+// Parses one input and adds it to the run; a failure names the input.
+base::Error add(parsed& run, base::Reader& in, const std::string& name, const reportFlags& flags) {
+  base::Result<ingest::Parsed> p = ingest::Parse(in, flags.format, flags.style);
+  if (!p.ok()) return usageErr(base::Wrap(p.error(), name + ": " + p.error().Message()));
+  run.formats.push_back(std::move(p->Format));
+  std::move(p->Report.Results.begin(), p->Report.Results.end(), std::back_inserter(run.results));
+  std::move(p->Report.Errors.begin(), p->Report.Errors.end(), std::back_inserter(run.errors));
+  return base::Error();
+}
+
+}  // namespace
+
+bool parsed::failed() const {
+  return !errors.empty() ||
+         std::any_of(results.begin(), results.end(), [](const report::Result& r) { return r.Status == report::kFailed; });
+}
+
+std::string parsed::source() const {
+  std::vector<std::string> labels;
+  for (const std::string& format : formats) {
+    const std::string label = format == report::kGoJSON || format == report::kGoText ? "go-test" : format;
+    if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
+  }
+  return base::Join(labels, "+");
+}
+
+base::Result<parsed> readReports(App& app, const Args& files, const reportFlags& flags, bool echo) {
+  if (base::Error e = checkFlags(flags)) return e;
+  parsed run;
+  if (files.empty()) {
+    echoReader echoed(*app.io.Stdin, *app.io.Stdout);
+    base::Reader& in = echo && !flags.quiet ? static_cast<base::Reader&>(echoed) : *app.io.Stdin;
+    if (base::Error e = add(run, in, "stdin", flags)) return e;
+    return run;
+  }
+  for (const std::string& name : files) {
+    fileReader in(base::AbsPath(app.io.Cwd, name));
+    if (base::Error e = in.open()) return usageErr(e);
+    base::Error e = add(run, in, name, flags);
+    if (in.readError()) return usageErr(in.readError());
+    if (e) return e;
+  }
+  return run;
+}
+
+}  // namespace cli

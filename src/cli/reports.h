@@ -1,0 +1,33 @@
+// Test reports as `utest` and `test sync` read them: files in argument
+// order, or standard input, each through the report parser, merged into one
+// run. Every failure here is a usage error (exit code 1).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "cli/args.h"
+#include "cli/command.h"
+#include "ingest/report/report.h"
+
+namespace cli {
+
+// The reports of one invocation, merged in input order.
+struct parsed {
+  std::vector<std::string> formats;  // the format used for each input
+  std::vector<report::Result> results;
+  std::vector<std::string> errors;
+
+  // A package error or a failed test.
+  bool failed() const;
+  // The run's source label: each format once, in order of first
+  // appearance, both Go forms as "go-test", joined with "+".
+  std::string source() const;
+};
+
+// Reads the named files, or standard input without names; with echo on and
+// quiet off, standard input is copied to standard output as it is read.
+base::Result<parsed> readReports(App& app, const Args& files, const reportFlags& flags, bool echo);
+
+}  // namespace cli

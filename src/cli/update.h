@@ -1,0 +1,28 @@
+// The update command, with the build it replaces given as a value, so that
+// tests can play a development build or one installed from source.
+#pragma once
+
+#include <string>
+
+#include "base/context.h"
+#include "base/error.h"
+#include "cli/command.h"
+
+namespace cli {
+
+struct updateOptions {
+  bool check = false;  // only report
+  bool force = false;  // reinstall the same version, or ignore the service's API level
+};
+
+// The running build: its version string and whether it was installed from
+// a source release rather than a release archive.
+struct runningBuild {
+  std::string version;
+  bool fromSource = false;
+};
+
+base::Error runUpdate(const base::Context& ctx, App& app, const Args& args, const updateOptions& o,
+                      const runningBuild& self);
+
+}  // namespace cli

@@ -1,0 +1,146 @@
+// A release site on 127.0.0.1 for tests: it serves the files put into it
+// (any other path answers 404), and can redirect, answer without end, hang
+// up halfway or not answer at all.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/sha256.h"
+#include "buildinfo/buildinfo.h"
+#include "cli/update/archive.h"
+#include "client/test_server.h"
+
+namespace update {
+
+// The path of a release's archive for the build's own platform.
+inline std::string archivePath(const std::string& version) {
+  return "/" + version + "/" + ArchiveName(version, buildinfo::OS(), buildinfo::Arch());
+}
+
+class TestSite {
+ public:
+  TestSite() {
+    srv_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      std::unique_lock lock(mu_);
+      requests_.push_back(req.path);
+      userAgents_.push_back(req.get_header_value("User-Agent"));
+      released_.wait(lock, [&] { return !hanging_ || closing_; });
+      // Every connection ends with its answer, so no client's idle one
+      // keeps the server from stopping.
+      res.set_header("Connection", "close");
+      if (req.path == endlessPath_) return serveEndless(res);
+      const auto found = files_.find(req.path);
+      if (found == files_.end()) {
+        res.status = 404;
+        return;
+      }
+      const file& f = found->second;
+      res.status = f.status;
+      if (!f.location.empty()) res.set_header("Location", f.location);
+      if (!f.cutShort) return res.set_content(f.body, "application/octet-stream");
+      res.set_content_provider(
+          f.body.size(), "application/octet-stream",
+          [half = f.body.substr(0, f.body.size() / 2)](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset < half.size()) return sink.write(half.data() + offset, half.size() - offset);
+            return false;  // hangs up before the announced length
+          });
+    });
+    srv_.Start();
+  }
+  ~TestSite() {
+    std::lock_guard lock(mu_);
+    closing_ = true;
+    released_.notify_all();
+  }
+  TestSite(const TestSite&) = delete;
+  TestSite& operator=(const TestSite&) = delete;
+
+  std::string url() const { return srv_.URL(); }
+
+  void put(const std::string& path, std::string body, int status = 200) {
+    std::lock_guard lock(mu_);
+    files_[path] = {status, std::move(body)};
+  }
+  void redirect(const std::string& path, const std::string& location) {
+    std::lock_guard lock(mu_);
+    files_[path] = {302, "", location};
+  }
+  std::string body(const std::string& path) const {
+    std::lock_guard lock(mu_);
+    return files_.at(path).body;
+  }
+  // A release: its record, the archive for the build's own platform and a
+  // checksum list that names it.
+  void putRelease(const std::string& version, int64_t apiLevel, const std::string& archive) {
+    put("/" + version + "/release.json", record(version, apiLevel));
+    put("/" + version + "/SHA256SUMS",
+        base::SHA256Hex(archive) + "  " + ArchiveName(version, buildinfo::OS(), buildinfo::Arch()) + "\n");
+    put(archivePath(version), archive);
+  }
+  void putLatest(const std::string& version, int64_t apiLevel) { put("/latest.json", record(version, apiLevel)); }
+  // path answers with zeros without end, until the client hangs up.
+  void putEndless(const std::string& path) {
+    std::lock_guard lock(mu_);
+    endlessPath_ = path;
+  }
+  // path's answer announces its whole length but stops halfway.
+  void cutShort(const std::string& path) {
+    std::lock_guard lock(mu_);
+    files_.at(path).cutShort = true;
+  }
+  // From now on, every answer waits until the site goes away.
+  void hang() {
+    std::lock_guard lock(mu_);
+    hanging_ = true;
+  }
+
+  // The paths asked for so far, and the User-Agent of each request.
+  std::vector<std::string> requests() const {
+    std::lock_guard lock(mu_);
+    return requests_;
+  }
+  std::vector<std::string> userAgents() const {
+    std::lock_guard lock(mu_);
+    return userAgents_;
+  }
+  size_t endlessBytes() const { return endlessBytes_; }
+
+ private:
+  static std::string record(const std::string& version, int64_t apiLevel) {
+    return "{\"version\":\"" + version + "\",\"api_level\":" + std::to_string(apiLevel) + "}";
+  }
+
+  void serveEndless(httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+      static const std::string block(64 << 10, '\0');
+      if (endlessBytes_ > (1u << 30) || !sink.write(block.data(), block.size())) return false;
+      endlessBytes_ += block.size();
+      return true;
+    });
+  }
+
+  struct file {
+    int status = 200;
+    std::string body;
+    std::string location;
+    bool cutShort = false;
+  };
+  mutable std::mutex mu_;
+  std::condition_variable released_;
+  bool hanging_ = false;
+  bool closing_ = false;
+  std::map<std::string, file> files_;
+  std::string endlessPath_;
+  std::atomic<size_t> endlessBytes_{0};
+  std::vector<std::string> requests_;
+  std::vector<std::string> userAgents_;
+  client::testing::TestServer srv_;  // stops before the state its handlers use goes away
+};
+
+}  // namespace update

@@ -1,0 +1,108 @@
+// The update paths that depend on how the running ruvelo was built, which
+// the end-to-end tests cannot choose: development builds and builds from
+// a source release.
+#include "cli/update.h"
+
+#include <gtest/gtest.h>
+
+#include "base/fs.h"
+#include "cli/app.h"
+#include "cli/errors.h"
+#include "cli/update/testarchive.h"
+#include "cli/update/testdir.h"
+#include "cli/update/testsite.h"
+
+namespace cli {
+namespace {
+
+constexpr const char* kNewBuild = "\177ELF new build";
+
+// A release site with v1.2.0 as the latest release.
+class releaseSite : public update::TestSite {
+ public:
+  releaseSite() {
+    putLatest("v1.2.0", 1);
+    putRelease("v1.2.0", 1, update::makeArchive(update::archiveFormat::tarGz, {{"ruvelo", kNewBuild}}));
+  }
+};
+
+struct fakeApp {
+  base::StringWriter out, err;
+  App app;
+
+  fakeApp(const releaseSite& site, const std::string& executable)
+      : app(IO{.Stdout = &out,
+               .Stderr = &err,
+               .Getenv = [url = site.url()](
+                             std::string_view name) { return name == "RUVELO_RELEASES_URL" ? url : std::string(); },
+               .Cwd = "/",
+               .Executable = [executable] { return base::Result<std::string>(executable); }}) {}
+};
+
+int codeOf(const base::Error& e) {
+  const auto* x = e.As<exitError>();
+  return x != nullptr ? x->code : -1;
+}
+
+TEST(Update, ADevelopmentBuildNeedsTheVersionNamed) {
+  releaseSite site;
+  update::TestDir dir;
+  const std::string exe = dir / "ruvelo";
+  ASSERT_FALSE(base::WriteFileAtomic(exe, "old build", 0755, ".t-"));
+  const runningBuild dev{"v1.1.0+dev.0123456789ab"};
+
+  fakeApp f(site, exe);
+  const base::Error e = runUpdate(base::Context(), f.app, {}, {}, dev);
+  EXPECT_EQ(e.Message(),
+            "this is a development build (v1.1.0+dev.0123456789ab); pass the version to install, e.g. `ruvelo update "
+            "v1.2.0`");
+  EXPECT_EQ(codeOf(e), 1);
+  EXPECT_EQ(*base::ReadFile(exe), "old build");
+
+  // --check only reports, whatever the build.
+  EXPECT_FALSE(runUpdate(base::Context(), f.app, {}, {.check = true}, dev));
+  EXPECT_NE(f.out.str().find("Update available:  yes"), std::string::npos) << f.out.str();
+
+  fakeApp named(site, exe);
+  const base::Error installed = runUpdate(base::Context(), named.app, {"v1.2.0"}, {}, dev);
+  ASSERT_FALSE(installed) << installed.Message();
+  EXPECT_EQ(*base::ReadFile(exe), kNewBuild);
+  EXPECT_EQ(*base::ReadFile(exe + ".old"), "old build");
+  EXPECT_EQ(named.err.str(), "") << "no progress line off a terminal";
+}
+
+TEST(Update, ABuildFromASourceReleaseIsUpdatedTheSameWay) {
+  releaseSite site;
+  update::TestDir dir;
+  const std::string exe = dir / "ruvelo";
+  ASSERT_FALSE(base::WriteFileAtomic(exe, "old build", 0755, ".t-"));
+
+  for (const Args& args : {Args{}, Args{"v1.2.0"}}) {
+    fakeApp f(site, exe);
+    const base::Error e = runUpdate(base::Context(), f.app, args, {.force = true}, {"v1.0.1", true});
+    EXPECT_EQ(e.Message(),
+              "this ruvelo was built from a source release and installed with `cmake --install` or by a package "
+              "manager; update it the same way, e.g. build the ruvelo v1.2.0 source release and run `cmake --install "
+              "build` in it");
+    EXPECT_EQ(codeOf(e), 1);
+  }
+  EXPECT_EQ(update::dirNames(dir.path()), std::vector<std::string>{"ruvelo"});
+}
+
+TEST(Update, ShowsTheDownloadOnATerminal) {
+  releaseSite site;
+  update::TestDir dir;
+  const std::string exe = dir / "ruvelo";
+  ASSERT_FALSE(base::WriteFileAtomic(exe, "old build", 0755, ".t-"));
+  fakeApp f(site, exe);
+  f.app.io.StderrIsTTY = true;
+  const base::Error e = runUpdate(base::Context(), f.app, {}, {}, {"v1.0.1"});
+  ASSERT_FALSE(e) << e.Message();
+  const std::string& line = f.err.str();
+  EXPECT_TRUE(line.starts_with("\rruvelo: downloading v1.2.0: 0.0 MiB of 0.0 MiB (")) << line;
+  EXPECT_TRUE(line.ends_with("(100%)\x1b[K\n")) << line;
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line, rewritten";
+}
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,177 @@
+// init and agent-guide against the mock service: where .ruvelo.json goes,
+// how the product is chosen, and the agent files that --agents adds.
+#include <gtest/gtest.h>
+
+#include "base/fs.h"
+#include "base/fs_testing.h"
+#include "json/json.h"
+#include "support/cli.h"
+#include "support/console.h"
+#include "support/mock_suite.h"
+
+namespace {
+
+using namespace testing_support;
+using base::testing::MakeDir;
+using base::testing::TempDir;
+using base::testing::WriteTextFile;
+
+class Init : public MockSuite {
+ protected:
+  void SetUp() override {
+    MockSuite::SetUp();
+    repo = TempDir();
+    MakeDir(repo + "/.git");
+    MakeDir(repo + "/src/cli");
+    ruvelo.cwd = repo + "/src/cli";
+    ruvelo.env = {{"RUVELO_SERVER", mock->url()}, {"RUVELO_TOKEN", kDeveloperToken}};  // bob sees one product
+  }
+
+  static std::string read(const std::string& path) {
+    base::Result<std::string> text = base::ReadFile(path);
+    return text.ok() ? *text : "(missing)";
+  }
+
+  std::string repoFile(const std::string& product = kDemoProduct) const {
+    return "{\n  \"server\": \"" + mock->url() + "\",\n  \"product\": \"" + product + "\"\n}\n";
+  }
+
+  Ruvelo ruvelo;
+  std::string repo;
+};
+
+TEST_F(Init, WritesTheRepositoryFileAtTheRootOfTheRepository) {
+  auto o = ruvelo({"init"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, "Using the only product available: Tally\n");
+  EXPECT_EQ(o.out, "File:     " + repo + "/.ruvelo.json\nServer:   " + mock->url() + "\nProduct:  Tally (" +
+                       kDemoProduct + ")\n");
+  EXPECT_EQ(read(repo + "/.ruvelo.json"), repoFile());
+
+  o = ruvelo({"init"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, "ruvelo: " + repo + "/.ruvelo.json already exists (use --force to overwrite)\n");
+
+  // --dir is taken below the working directory; outside a repository the
+  // working directory is the place.
+  o = ruvelo({"init", "--dir", "sub"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.err.rfind("ruvelo: write " + repo + "/src/cli/sub/.ruvelo.json: ", 0), 0u) << o.err;
+  MakeDir(repo + "/src/cli/sub");
+  o = ruvelo({"init", "--dir", "sub", "-o", "json"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  auto view = json::Parse(o.out);
+  EXPECT_EQ((*view)["file"], repo + "/src/cli/sub/.ruvelo.json");
+  EXPECT_EQ((*view)["product"]["id"], kDemoProduct);
+  EXPECT_EQ((*view)["server"], mock->url());
+  EXPECT_FALSE(view->contains("kept"));
+  EXPECT_EQ(read(repo + "/src/cli/sub/.ruvelo.json"), repoFile());
+
+  Ruvelo outside = ruvelo;
+  outside.cwd = TempDir();
+  ASSERT_EQ(outside({"init"}).code, 0);
+  EXPECT_EQ(read(outside.cwd + "/.ruvelo.json"), repoFile());
+}
+
+TEST_F(Init, ChoosesAmongSeveralProducts) {
+  ruvelo.env["RUVELO_TOKEN"] = kOwnerToken;  // alice sees two
+  auto o = ruvelo({"init"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, "ruvelo: several products are available; choose one with --product:\n  1) Tally  (" +
+                       std::string(kDemoProduct) + ")\n  2) Tally Legacy  (" + kLegacyProduct + ")\n");
+
+  const std::string menu = "Products:\n  1) Tally  (" + std::string(kDemoProduct) + ")\n  2) Tally Legacy  (" +
+                           kLegacyProduct + ")\nSelect a product [1-2]: ";
+  for (const auto& [answer, err] : std::vector<std::pair<std::string, std::string>>{
+           {"3\n", "ruvelo: invalid selection \"3\"\n"}, {"two\n", "ruvelo: invalid selection \"two\"\n"}}) {
+    ConsoleProcess bad(ruvelo.invocation({"init"}));
+    ASSERT_TRUE(bad.waitForStderr(menu));
+    bad.type(answer);
+    o = bad.finish();
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err, menu + err);
+  }
+  EXPECT_EQ(read(repo + "/.ruvelo.json"), "(missing)");
+
+  ConsoleProcess pick(ruvelo.invocation({"init"}));
+  ASSERT_TRUE(pick.waitForStderr(menu));
+  pick.type(" 2 \n");
+  o = pick.finish();
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(read(repo + "/.ruvelo.json"), repoFile(kLegacyProduct));
+
+  // A named product needs no question, and --force replaces the file.
+  o = ruvelo({"init", "--force", "--product", kDemoProduct});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(read(repo + "/.ruvelo.json"), repoFile());
+}
+
+TEST_F(Init, ProductErrors) {
+  ruvelo.env["RUVELO_TOKEN"] = kOtherProductToken;  // erin: Tally Legacy only
+  auto o = ruvelo({"init", "--product", kDemoProduct});
+  EXPECT_EQ(o.code, 3);
+  EXPECT_EQ(o.err.rfind("ruvelo: product " + std::string(kDemoProduct) + ": ", 0), 0u) << o.err;
+
+  mock->fault({.Method = "GET", .Path = "/api/v1/products", .Status = 200, .Body = R"({"data": []})"});
+  o = ruvelo({"init"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, "ruvelo: you are not a member of any product on this server\n");
+  EXPECT_EQ(read(repo + "/.ruvelo.json"), "(missing)");
+
+  Ruvelo anonymous = ruvelo;
+  anonymous.env.erase("RUVELO_TOKEN");
+  EXPECT_EQ(anonymous({"init"}).code, 1);
+  EXPECT_EQ(ruvelo({"init", "here"}).err, "ruvelo: init takes no arguments\n");
+}
+
+TEST_F(Init, AgentsSetUpOnceAndKeepTheFilesOnTheSecondRun) {
+  WriteTextFile(repo + "/.ruvelo.json", "{\"server\": \"elsewhere\"}");
+  WriteTextFile(repo + "/CLAUDE.md", "# Notes");
+  auto o = ruvelo({"init", "--agents"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(mock->requests().empty());  // the existing repository file is kept without asking the service
+  EXPECT_EQ(o.out, "File:   " + repo + "/.ruvelo.json (kept)\nMCP:    " + repo + "/.mcp.json (created)\nGuide:  " +
+                       repo + "/CLAUDE.md (appended)\n");
+  EXPECT_EQ(read(repo + "/.ruvelo.json"), "{\"server\": \"elsewhere\"}");
+  EXPECT_EQ(read(repo + "/.mcp.json"),
+            "{\n  \"mcpServers\": {\n    \"ruvelo\": {\n      \"args\": [\n        \"mcp\",\n        \"--read-only\"\n"
+            "      ],\n      \"command\": \"ruvelo\"\n    }\n  }\n}\n");
+  const std::string guide = ruvelo({"agent-guide", "-o", "json"}).out;
+  EXPECT_EQ(guide.rfind("## Ruvelo (product definition, backlog and QA)\n", 0), 0u);
+  EXPECT_EQ(read(repo + "/CLAUDE.md"), "# Notes\n\n<!-- ruvelo:agent-guide -->\n" + guide);
+
+  // Another server entry added by hand stays byte for byte on a second run.
+  const std::string edited = R"({"mcpServers": {"ruvelo": {"command": "ruvelo"}, "x": {}}})";
+  WriteTextFile(repo + "/.mcp.json", edited);
+  const std::string claude = read(repo + "/CLAUDE.md");
+  o = ruvelo({"init", "--agents", "-o", "json"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "{\n  \"file\": \"" + repo + "/.ruvelo.json\",\n  \"guide\": {\n    \"file\": \"" + repo +
+                       "/CLAUDE.md\",\n    \"state\": \"kept\"\n  },\n  \"kept\": true,\n  \"mcp\": {\n    \"file\": \"" +
+                       repo + "/.mcp.json\",\n    \"state\": \"kept\"\n  }\n}\n");
+  EXPECT_EQ(read(repo + "/.mcp.json"), edited);
+  EXPECT_EQ(read(repo + "/CLAUDE.md"), claude);
+  EXPECT_EQ(ruvelo({"agent-guide", "now"}).err, "ruvelo: agent-guide takes no arguments\n");
+}
+
+TEST_F(Init, MalformedMCPConfigIsRefusedAndLeftAlone) {
+  WriteTextFile(repo + "/.mcp.json", "{\"mcpServers\": {\"a\": 1,}}\n");
+  auto o = ruvelo({"init", "--agents"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.err.rfind("Using the only product available: Tally\nruvelo: " + repo +
+                            "/.mcp.json is not valid JSON: parse error at line 1, column 24: ",
+                        0),
+            0u)
+      << o.err;
+  EXPECT_EQ(read(repo + "/.mcp.json"), "{\"mcpServers\": {\"a\": 1,}}\n");
+  EXPECT_EQ(read(repo + "/.ruvelo.json"), repoFile());  // written before the agent files, and it stays
+  EXPECT_EQ(read(repo + "/AGENTS.md"), "(missing)");
+
+  WriteTextFile(repo + "/.mcp.json", R"({"mcpServers": []})");
+  o = ruvelo({"init", "--agents"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.err, "ruvelo: " + repo + "/.mcp.json: mcpServers is not an object: it is an array\n");
+}
+
+}  // namespace
