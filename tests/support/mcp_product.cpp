@@ -9,9 +9,10 @@ const std::vector<std::string> kReadTools = {
     "document_revisions", "document_diff",
 };
 
-Invocation McpProductTest::mcp(std::vector<std::string> flags, const std::string& token) {
+Invocation McpProductTest::mcp(std::vector<std::string> flags, const std::string& token,
+                               const std::string& product) {
   Ruvelo r;
-  r.env = {{"RUVELO_SERVER", mock().url()}, {"RUVELO_TOKEN", token}, {"RUVELO_PRODUCT", kDemoProduct}};
+  r.env = {{"RUVELO_SERVER", mock().url()}, {"RUVELO_TOKEN", token}, {"RUVELO_PRODUCT", product}};
   flags.insert(flags.begin(), "mcp");
   return r.invocation(flags);
 }

@@ -15,8 +15,9 @@ extern const std::vector<std::string> kReadTools;
 
 class McpProductTest : public MockProductTest {
  protected:
-  // `ruvelo mcp` with the mock as server, the token and the demo product.
-  static Invocation mcp(std::vector<std::string> flags = {"--read-only"}, const std::string& token = kOwnerToken);
+  // `ruvelo mcp` with the mock as server, the token and the product.
+  static Invocation mcp(std::vector<std::string> flags = {"--read-only"}, const std::string& token = kOwnerToken,
+                        const std::string& product = kDemoProduct);
 };
 
 }  // namespace testing_support

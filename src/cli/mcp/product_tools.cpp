@@ -1,30 +1,21 @@
 #include "cli/mcp/catalogue.h"
-#include "cli/mcp/inputs.h"
 #include "cli/render/context.h"
 #include "cli/render/structure.h"
 
 namespace mcp {
 
 void addContextTool(Server& s, const handlers& h) {
-  addTool<NoInput>(s, h, "get_context", "Product briefing",
-                   "One-shot briefing on the product: purpose, components and capabilities, constraints with "
-                   "compliance, current sprint and active work, open defects by criticality, and the active testing "
-                   "campaign. Call this once at the start of a task.",
-                   readOnly("Product briefing"), [](Ctx ctx, ops::Session& s, const NoInput&) {
-                     return shown(s.Context(ctx), render::Context);
-                   });
+  readTool<NoInput>(s, h, "get_context", "Product briefing",
+                    "One-shot briefing on the product: purpose, components and capabilities, constraints with "
+                    "compliance, current sprint and active work, open defects by criticality, and the active testing "
+                    "campaign. Call this once at the start of a task.",
+                    [](Ctx ctx, ops::Session& s, const NoInput&) { return shown(s.Context(ctx), render::Context); });
 }
 
 void addStructureTools(Server& s, const handlers& h) {
-  addTool<NoInput>(s, h, "get_structure", "Product structure", "The component \u2192 capability tree of the product.",
-                   readOnly("Product structure"), [](Ctx ctx, ops::Session& s, const NoInput&) -> Outcome<ops::Structure> {
-                     auto tree = s.Structure(ctx);
-                     if (!tree.ok()) return tree.error();
-                     return Answer<ops::Structure>{std::move(*tree), [](base::Writer& w, const ops::Structure& t) {
-                                                     return render::Structure(w, output::Format::md, t);
-                                                   }};
-                   });
-  addTool<ops::SpecificationQuery>(
+  readTool<NoInput>(s, h, "get_structure", "Product structure", "The component \u2192 capability tree of the product.",
+                    [](Ctx ctx, ops::Session& s, const NoInput&) { return shown(s.Structure(ctx), render::Structure); });
+  readTool<ops::SpecificationQuery>(
       s, h, "export_specification", "Export the specification",
       "The whole product specification as one Markdown document: components and capabilities, the current documents "
       "(listed with their file names and links; read their content with get_document), constraints and requirements "
@@ -33,7 +24,6 @@ void addStructureTools(Server& s, const handlers& h) {
       "written to a spec file in the repository as is, and an unchanged product exports identically. The document is "
       "the text result; the structured result carries its size and SHA-256, to check whether a committed copy is "
       "current.",
-      readOnly("Export the specification"),
       [](Ctx ctx, ops::Session& s, const ops::SpecificationQuery& q) -> Outcome<ops::SpecificationView> {
         auto spec = s.Specification(ctx, q.Tasks, q.Drafts);
         if (!spec.ok()) return spec.error();
@@ -44,13 +34,10 @@ void addStructureTools(Server& s, const handlers& h) {
               return w.Write(text);
             }};
       });
-  addTool<RefInput>(s, h, "get_capability", "Show a capability",
-                    "One capability by name or ID: its component, linked requirements, test cases and defects.",
-                    readOnly("Show a capability"),
-                    [](Ctx ctx, ops::Session& s, const RefInput& in) -> Outcome<ops::CapabilityDetail> {
-                      if (base::Error e = requireRef(in.Ref)) return e;
-                      return shown(s.ShowCapability(ctx, in.Ref), render::Capability);
-                    });
+  readTool<RefInput>(s, h, "get_capability", "Show a capability",
+                     "One capability by name or ID: its component, linked requirements, test cases and defects.",
+                     shownByRef([](ops::Session& s, Ctx ctx, std::string_view ref) { return s.ShowCapability(ctx, ref); },
+                                render::Capability));
 }
 
 }  // namespace mcp

@@ -203,7 +203,10 @@ void Protocol::finish(const std::shared_ptr<Call>& call, const std::optional<Rep
     std::lock_guard lock(mu_);
     cancelled = call->cancelled;
   }
-  if (reply && !cancelled) answer(call->id, *reply);
+  // A call whose context ended (the peer cancelled it, or the process was
+  // interrupted before cancelAll marked it) failed for that reason alone:
+  // it gets no answer.
+  if (reply && !cancelled && !call->ctx.Done()) answer(call->id, *reply);
   std::lock_guard lock(mu_);
   inFlight_.erase(call->key);
   if (inFlight_.empty()) settled_.notify_all();

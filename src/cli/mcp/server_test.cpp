@@ -32,7 +32,7 @@ class ServerTest : public ::testing::Test {
       if (!c.ok()) return c.error();
       return std::make_shared<ops::Session>(std::move(*c), "product");
     }};
-    addTool<Echo>(server_, h, "echo", "Echo", "Says it again.", readOnly("Echo"),
+    readTool<Echo>(server_, h, "echo", "Echo", "Says it again.",
                   [this](Ctx, ops::Session&, const Echo& in) -> Outcome<Items<std::string>> {
                     ++calls_;
                     if (opError_) return opError_;

@@ -19,10 +19,6 @@ base::Error toolError(base::Error err) {
 
 ToolResult failedCall(const base::Error& err) { return ToolResult{.Text = err.Message(), .IsError = true}; }
 
-Annotations readOnly(std::string title) {
-  return Annotations{.Title = std::move(title), .ReadOnlyHint = true, .IdempotentHint = true};
-}
-
 base::Error requireRef(std::string_view ref) {
   if (base::TrimSpace(ref).empty()) return base::New("\"ref\" is required");
   return {};

@@ -6,11 +6,10 @@
 // and the same renderer writes the command's -o md output and the tool's
 // text.
 //
-//   addTool<RefInput>(s, h, "get_defect", "Show a defect", "...", readOnly("Show a defect"),
-//                     [](Ctx ctx, ops::Session& s, const RefInput& in) -> Outcome<ops::DefectDetail> {
-//                       if (base::Error e = requireRef(in.Ref)) return e;
-//                       return shown(s.ShowDefect(ctx, in.Ref), render::Defect);
-//                     });
+//   readTool<ops::DefectQuery>(s, h, "list_defects", "List defects", "...",
+//                              [](Ctx ctx, ops::Session& s, const ops::DefectQuery& q) {
+//                                return listed(s.ListDefects(ctx, q), render::Defects);
+//                              });
 #pragma once
 
 #include <functional>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "base/io.h"
+#include "cli/mcp/inputs.h"
 #include "cli/mcp/server.h"
 #include "cli/ops/session.h"
 #include "cli/output/format.h"
@@ -60,9 +60,6 @@ base::Error toolError(base::Error err);
 // A call that failed with err: its message as the text, marked as an error.
 ToolResult failedCall(const base::Error& err);
 
-// The annotations of a tool that only reads.
-Annotations readOnly(std::string title);
-
 namespace detail {
 
 template <class R>
@@ -101,6 +98,13 @@ void addTool(Server& s, const handlers& h, std::string name, std::string title, 
   });
 }
 
+// Registers a tool that only reads.
+template <class In, class Op>
+void readTool(Server& s, const handlers& h, std::string name, std::string title, std::string description, Op op) {
+  Annotations hints{.Title = title, .ReadOnlyHint = true, .IdempotentHint = true};
+  addTool<In>(s, h, std::move(name), std::move(title), std::move(description), std::move(hints), std::move(op));
+}
+
 // Registers a tool that changes the product; none of them deletes.
 template <class In, class Op>
 void writeTool(Server& s, const handlers& h, std::string name, std::string title, std::string description,
@@ -118,6 +122,22 @@ template <class View>
 Outcome<View> shown(base::Result<View> view, base::Error (*render)(base::Writer&, const View&)) {
   if (!view.ok()) return view.error();
   return Answer<View>{std::move(*view), render};
+}
+template <class View>
+Outcome<View> shown(base::Result<View> view, base::Error (*render)(base::Writer&, output::Format, const View&)) {
+  if (!view.ok()) return view.error();
+  return Answer<View>{std::move(*view),
+                      [render](base::Writer& w, const View& v) { return render(w, output::Format::md, v); }};
+}
+
+// The operation of a tool that shows one item: show(session, ctx, ref)
+// with the reference given, refused when blank.
+template <class Show, class Render>
+auto shownByRef(Show show, Render render) {
+  return [show, render](Ctx ctx, ops::Session& s, const RefInput& in) -> decltype(shown(show(s, ctx, in.Ref), render)) {
+    if (base::Error e = requireRef(in.Ref)) return e;
+    return shown(show(s, ctx, in.Ref), render);
+  };
 }
 
 // A list under "items", with the Markdown of its list command.
