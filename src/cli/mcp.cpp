@@ -1,6 +1,9 @@
 #include <memory>
 
+#include "cli/app.h"
+#include "cli/args.h"
 #include "cli/groups.h"
+#include "cli/mcp/serve.h"
 
 namespace cli {
 namespace {
@@ -18,7 +21,12 @@ Command mcpCommand() {
       .summary = "run a Model Context Protocol server on stdin/stdout for AI agents",
       .flags =
           [o](FlagSet& fs) { fs.Bool("read-only", &o->readOnly, "expose only tools that do not change data (recommended)"); },
-      .run = notAvailable("mcp"),
+      // Standard output carries protocol messages only. Missing settings do
+      // not stop the server: each call then fails with the usage message.
+      .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
+        if (base::Error e = noArgs("mcp", args)) return e;
+        return mcp::Serve(ctx, [&app] { return app.session(); }, o->readOnly, *app.io.Stdin, *app.io.Stdout);
+      },
   };
 }
 

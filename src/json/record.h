@@ -239,17 +239,22 @@ base::Error Decode(const Document& j, T& out, std::string_view path = {}) {
       const auto u = j.get<uint64_t>();
       if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) return detail::outOfRange(path);
       out = static_cast<T>(u);
-    } else if (j.is_number_integer()) {
-      const auto i = j.get<int64_t>();
+    } else if (j.is_number_integer() || j.is_number_float()) {
+      int64_t i = 0;
+      if (j.is_number_integer()) {
+        i = j.get<int64_t>();
+      } else {
+        // Range first: converting a double that does not fit is undefined.
+        const double d = j.get<double>();
+        if (!(d >= -0x1p63 && d < 0x1p63)) return detail::outOfRange(path);
+        i = static_cast<int64_t>(d);
+        if (d != static_cast<double>(i)) return detail::typeMismatch(j, path, "integer");
+      }
       if (i < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
           (i > 0 && static_cast<uint64_t>(i) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
         return detail::outOfRange(path);
       }
       out = static_cast<T>(i);
-    } else if (j.is_number_float()) {
-      const double d = j.get<double>();
-      if (d != static_cast<double>(static_cast<int64_t>(d))) return detail::typeMismatch(j, path, "integer");
-      out = static_cast<T>(d);
     } else {
       return detail::typeMismatch(j, path, "integer");
     }

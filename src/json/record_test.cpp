@@ -202,8 +202,13 @@ TEST(Record, DecodeErrorsNameTheField) {
       {R"({"priority":"high"})", R"(cannot decode string into field "priority" of type integer)"},
       {R"({"priority":1.5})", R"(cannot decode number into field "priority" of type integer)"},
       {R"({"priority":9223372036854775808})", R"(number out of range for field "priority")"},
+      // Too large for any integer: refused before it is converted.
+      {R"({"priority":1e30})", R"(number out of range for field "priority")"},
+      {R"({"priority":-1e19})", R"(number out of range for field "priority")"},
       {R"({"links":[{"id":3}]})", R"(cannot decode number into field "links[0].id" of type string)"},
       {R"([1])", R"(cannot decode array into value of type object)"},
+      // Beyond what a double holds: a parse error, not an exception.
+      {R"({"priority":1e999})", R"(invalid JSON: number overflow parsing '1e999')"},
   };
   for (const auto& c : cases) {
     auto d = DecodeText<Detail>(c.text);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/http.h"
+#include "support/process.h"
 
 namespace testing_support {
 
@@ -19,19 +20,6 @@ namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(30);  // sanitizer builds start slowly
 constexpr auto kStopTimeout = std::chrono::seconds(10);
-
-// Waits for the process to exit; its exit code, or -1 after the timeout.
-int waitExit(pid_t pid, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (true) {
-    int status = 0;
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (r < 0 && errno != EINTR) return 0;  // not our child any more
-    if (std::chrono::steady_clock::now() >= deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
 
 // The first line the service prints: its URL.
 std::string readLine(int fd) {

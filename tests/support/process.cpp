@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace testing_support {
 
@@ -47,6 +48,18 @@ Outcome runTool(const std::string& name, std::vector<std::string> args, const st
     if (const char* value = std::getenv(variable)) env[variable] = value;
   }
   return run({.program = "/usr/bin/env", .args = std::move(args), .env = std::move(env), .cwd = cwd, .input = input});
+}
+
+int waitExit(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r < 0 && errno != EINTR) return 0;  // not our child any more
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 Outcome run(const Invocation& inv) {

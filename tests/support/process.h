@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,5 +35,9 @@ Outcome runTool(const std::string& name, std::vector<std::string> args, const st
 // Starts inv's program with the given descriptors as its standard streams
 // (inv.input is not used); throws when it cannot be started.
 pid_t spawn(const Invocation& inv, int in, int out, int err);
+
+// Waits for the child to exit: its exit code (128 + signal when killed),
+// or -1 after the timeout.
+int waitExit(pid_t pid, std::chrono::milliseconds timeout);
 
 }  // namespace testing_support

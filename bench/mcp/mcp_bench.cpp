@@ -1,0 +1,104 @@
+// `ruvelo mcp` against the mock service with no added latency. A tool call
+// costs its requests plus the server's own work: reading and checking the
+// message, a session of its own, the Markdown and the JSON of the view,
+// and writing the answer. That share is the call's round trip less the
+// same operation run directly in this process against the same service.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "cli/ops/session.h"
+#include "support/cli.h"
+#include "support/mcp_session.h"
+#include "support/mock_service.h"
+
+using namespace testing_support;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double medianMS(int runs, const std::function<void()>& f) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    f();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "mcp_bench: %s failed\n", what);
+    std::exit(1);
+  }
+}
+
+struct ToolCase {
+  const char* tool;
+  json::Value arguments;
+  std::function<bool(ops::Session&, const base::Context&)> direct;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 200;
+  MockService mock;
+  Ruvelo ruvelo;
+  ruvelo.env = {{"RUVELO_SERVER", mock.url()}, {"RUVELO_TOKEN", kOwnerToken}, {"RUVELO_PRODUCT", kDemoProduct}};
+  McpSession s(ruvelo.invocation({"mcp", "--read-only"}));
+  check(s.initialize()["result"].is_object(), "initialize");
+
+  base::Result<client::Client> c = client::New(mock.url(), {client::WithToken(kOwnerToken)});
+  check(c.ok(), "client");
+  const base::Context ctx;
+
+  const double ping = medianMS(runs, [&] { check(s.request("ping", json::Value::object()).contains("result"), "ping"); });
+  const double list = medianMS(runs, [&] {
+    check(s.request("tools/list", json::Value::object())["result"]["tools"].size() > 0, "tools/list");
+  });
+  std::printf("ping round trip: median %.3f ms\n", ping);
+  std::printf("tools/list round trip: median %.3f ms (target under 2 ms)\n\n", list);
+
+  const std::vector<ToolCase> cases = {
+      {"get_defect", {{"ref", "DF-5"}}, [](ops::Session& o, const base::Context& x) { return o.ShowDefect(x, "DF-5").ok(); }},
+      {"list_requirements", json::Value::object(),
+       [](ops::Session& o, const base::Context& x) { return o.ListRequirements(x, {}).ok(); }},
+      {"get_document", {{"ref", "DOC-1"}}, [](ops::Session& o, const base::Context& x) { return o.ShowDocument(x, "DOC-1").ok(); }},
+  };
+  std::printf("%-18s %8s %12s %12s %12s\n", "tool", "requests", "call (ms)", "direct (ms)", "server (ms)");
+  double callMS = 0;
+  for (const ToolCase& t : cases) {
+    auto viaServer = [&] { check(!s.call(t.tool, t.arguments).contains("isError"), t.tool); };
+    auto direct = [&] {
+      ops::Session session(*c, kDemoProduct);
+      check(t.direct(session, ctx), t.tool);
+    };
+    viaServer();
+    direct();  // both warm: connections open, libcurl loaded
+    mock.clearRequests();
+    direct();
+    const size_t requests = mock.requests().size();
+    const double call = medianMS(runs, viaServer);
+    const double op = medianMS(runs, direct);
+    if (callMS == 0) callMS = call;
+    std::printf("%-18s %8zu %12.3f %12.3f %12.3f\n", t.tool, requests, call, op, call - op);
+  }
+  std::printf("(target: server under 1 ms per call)\n\n");
+
+  constexpr int kInFlight = 50;
+  std::string lines;
+  for (int id = 0; id < kInFlight; ++id) lines += CallLine(100000 + id, cases[0].tool, cases[0].arguments) + "\n";
+  const auto start = Clock::now();
+  s.child().write(lines);
+  for (int i = 0; i < kInFlight; ++i) check(s.next().contains("result"), "call in flight");
+  const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  std::printf("%d %s calls in flight at once: %.1f ms in all, %.3f ms per call (one at a time: %.3f ms)\n", kInFlight,
+              cases[0].tool, wall, wall / kInFlight, callMS);
+  return 0;
+}

@@ -1,0 +1,11 @@
+// What the server tells an agent in the initialize result. Its tool names,
+// examples and role rules follow the tool catalogue: change them together.
+#pragma once
+
+#include <string_view>
+
+namespace mcp {
+
+extern const std::string_view kInstructions;
+
+}  // namespace mcp

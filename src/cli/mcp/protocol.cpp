@@ -1,0 +1,248 @@
+#include "cli/mcp/protocol.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace mcp {
+namespace {
+
+// A parser's message can quote much of the line; the peer needs its start.
+constexpr size_t kMaxDetail = 200;
+
+std::string clipped(std::string text) {
+  if (text.size() > kMaxDetail) text.resize(kMaxDetail);
+  return text;
+}
+
+bool validID(const json::Document& id) { return id.is_string() || id.is_number_integer(); }
+
+}  // namespace
+
+struct Protocol::Call {
+  json::Document id;
+  std::string key;  // the id's JSON text
+  base::Context ctx;
+  const RequestHandler* handler = nullptr;
+  json::Document params;
+  bool cancelled = false;  // guarded by mu_
+};
+
+int Nesting(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+Protocol::Protocol(std::function<void(std::string)> send, size_t maxConcurrent)
+    : send_(std::move(send)), maxConcurrent_(maxConcurrent) {
+  onRequest("ping", [](const base::Context&, const json::Document&) { return Reply{json::Value::object()}; }, false);
+  onNotification("notifications/cancelled", [this](const json::Document& params) { cancel(params); });
+}
+
+Protocol::~Protocol() {
+  cancelAll();
+  drain();
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+void Protocol::onRequest(std::string method, RequestHandler handler, bool concurrent) {
+  requests_[std::move(method)] = {std::move(handler), concurrent};
+}
+
+void Protocol::onNotification(std::string method, NotificationHandler handler) {
+  notifications_[std::move(method)] = std::move(handler);
+}
+
+void Protocol::receive(const base::Context& ctx, std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  if (line.find_first_not_of(" \t") == std::string_view::npos) return;
+  if (Nesting(line) > kMaxNesting) {
+    answer(nullptr, Reply::Error(kInvalidRequest, "message nested more than " + std::to_string(kMaxNesting) +
+                                                      " levels deep"));
+    return;
+  }
+  base::Result<json::Document> message = json::Parse(line);
+  if (!message.ok()) {
+    answer(nullptr, Reply::Error(kParseError, "parse error: " + clipped(message.error().Message())));
+    return;
+  }
+  dispatch(ctx, *message);
+}
+
+void Protocol::refuse(std::string message) { answer(nullptr, Reply::Error(kInvalidRequest, std::move(message))); }
+
+void Protocol::dispatch(const base::Context& ctx, const json::Document& message) {
+  if (message.is_array()) {
+    answer(nullptr, Reply::Error(kInvalidRequest, "batches are not supported"));
+    return;
+  }
+  if (!message.is_object()) {
+    answer(nullptr, Reply::Error(kInvalidRequest, "a message must be a JSON object"));
+    return;
+  }
+  const auto id = message.find("id");
+  const bool hasID = id != message.end();
+  const json::Document replyID = hasID && validID(*id) ? *id : json::Document();
+  const auto version = message.find("jsonrpc");
+  if (version == message.end() || *version != "2.0") {
+    answer(replyID, Reply::Error(kInvalidRequest, "\"jsonrpc\" must be \"2.0\""));
+    return;
+  }
+  if (hasID && !validID(*id)) {
+    answer(nullptr, Reply::Error(kInvalidRequest, "\"id\" must be a string or an integer"));
+    return;
+  }
+  const auto method = message.find("method");
+  if (method == message.end()) {
+    // A response: this server sends no requests, so there is nothing to match it with.
+    if (hasID && (message.contains("result") || message.contains("error"))) return;
+    answer(replyID, Reply::Error(kInvalidRequest, "a message needs a \"method\""));
+    return;
+  }
+  if (!method->is_string()) {
+    answer(replyID, Reply::Error(kInvalidRequest, "\"method\" must be a string"));
+    return;
+  }
+  const std::string& name = method->get_ref<const std::string&>();
+  const auto params = message.find("params");
+  const bool paramsOK = params == message.end() || params->is_object();
+  const json::Document args = params != message.end() && params->is_object() ? *params : json::Document::object();
+
+  if (!hasID) {
+    const auto handler = notifications_.find(name);
+    if (handler != notifications_.end() && paramsOK) handler->second(args);
+    return;
+  }
+  if (!paramsOK) {
+    answer(*id, Reply::Error(kInvalidParams, "\"params\" must be an object"));
+    return;
+  }
+  const auto handler = requests_.find(name);
+  if (handler == requests_.end()) {
+    answer(*id, Reply::Error(kMethodNotFound, "method not found: " + name));
+    return;
+  }
+  const auto& [run, concurrent] = handler->second;
+  if (!concurrent) {
+    answer(*id, run(ctx, args));
+    return;
+  }
+  auto call = std::make_shared<Call>();
+  call->id = *id;
+  call->key = id->dump();
+  call->ctx = ctx.WithCancel();
+  call->handler = &run;
+  call->params = args;
+  submit(std::move(call));
+}
+
+void Protocol::submit(std::shared_ptr<Call> call) {
+  {
+    std::lock_guard lock(mu_);
+    if (!inFlight_.count(call->key)) {
+      inFlight_[call->key] = call;
+      queue_.push_back(call);
+      if (queue_.size() > idleWorkers_ && workers_.size() < maxConcurrent_) workers_.emplace_back([this] { work(); });
+      queued_.notify_one();
+      return;
+    }
+  }
+  answer(call->id, Reply::Error(kInvalidRequest, "request id " + call->key + " is already in use"));
+}
+
+void Protocol::work() {
+  std::unique_lock lock(mu_);
+  while (true) {
+    ++idleWorkers_;
+    queued_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+    --idleWorkers_;
+    if (queue_.empty()) return;
+    std::shared_ptr<Call> call = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    // A call cancelled while it waited is not run, and not answered.
+    std::optional<Reply> reply;
+    if (!call->ctx.Done()) {
+      try {
+        reply = (*call->handler)(call->ctx, call->params);
+      } catch (const std::exception& e) {
+        reply = Reply::Error(kInternalError, std::string("internal error: ") + e.what());
+      }
+    }
+    finish(call, reply);
+    lock.lock();
+  }
+}
+
+void Protocol::finish(const std::shared_ptr<Call>& call, const std::optional<Reply>& reply) {
+  bool cancelled;
+  {
+    std::lock_guard lock(mu_);
+    cancelled = call->cancelled;
+  }
+  // A call whose context ended (the peer cancelled it, or the process was
+  // interrupted before cancelAll marked it) failed for that reason alone:
+  // it gets no answer.
+  if (reply && !cancelled && !call->ctx.Done()) answer(call->id, *reply);
+  std::lock_guard lock(mu_);
+  inFlight_.erase(call->key);
+  if (inFlight_.empty()) settled_.notify_all();
+}
+
+void Protocol::cancel(const json::Document& params) {
+  const auto id = params.find("requestId");
+  if (id == params.end() || !validID(*id)) return;
+  std::lock_guard lock(mu_);
+  const auto call = inFlight_.find(id->dump());
+  if (call == inFlight_.end()) return;
+  call->second->cancelled = true;
+  call->second->ctx.Cancel();
+}
+
+void Protocol::drain() {
+  std::unique_lock lock(mu_);
+  settled_.wait(lock, [&] { return inFlight_.empty(); });
+}
+
+void Protocol::cancelAll() {
+  std::lock_guard lock(mu_);
+  for (auto& [key, call] : inFlight_) {
+    call->cancelled = true;
+    call->ctx.Cancel();
+  }
+}
+
+void Protocol::answer(const json::Document& id, const Reply& reply) {
+  json::Value message{{"jsonrpc", "2.0"}, {"id", json::Value(id)}};
+  if (reply.code != 0) {
+    message["error"] = json::Value{{"code", reply.code}, {"message", reply.message}};
+  } else {
+    message["result"] = reply.result;
+  }
+  send_(json::Dump(message, false));
+}
+
+}  // namespace mcp

@@ -1,0 +1,107 @@
+// JSON-RPC 2.0 as the Model Context Protocol uses it: one message per
+// line, requests answered by responses with the same id, notifications
+// answered by nothing. This layer knows methods only by name: it checks
+// messages, routes them to their handlers, runs concurrent requests on a
+// small pool of threads, answers "ping", and cancels a request when the
+// peer sends "notifications/cancelled" for it. What the methods mean is the
+// server's business.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "base/context.h"
+#include "json/json.h"
+
+namespace mcp {
+
+// The error codes of JSON-RPC 2.0.
+inline constexpr int kParseError = -32700;
+inline constexpr int kInvalidRequest = -32600;
+inline constexpr int kMethodNotFound = -32601;
+inline constexpr int kInvalidParams = -32602;
+inline constexpr int kInternalError = -32603;
+
+// What a request handler answers: a result, or an error when code is not 0.
+struct Reply {
+  json::Value result;
+  int code = 0;
+  std::string message;
+
+  static Reply Error(int code, std::string message) { return Reply{json::Value(), code, std::move(message)}; }
+};
+
+// params is the request's "params" object ({} when the request has none).
+using RequestHandler = std::function<Reply(const base::Context& ctx, const json::Document& params)>;
+using NotificationHandler = std::function<void(const json::Document& params)>;
+
+// Messages nested deeper than this are refused unread: nothing legitimate
+// comes close, and deep nesting is how a peer exhausts a parser's stack.
+inline constexpr int kMaxNesting = 64;
+
+class Protocol {
+ public:
+  // send writes one whole message (without its line end); it is called
+  // from several threads at once. At most maxConcurrent requests run at a
+  // time; more wait in order.
+  explicit Protocol(std::function<void(std::string)> send, size_t maxConcurrent = 64);
+  // Cancels what still runs and waits for it.
+  ~Protocol();
+  Protocol(const Protocol&) = delete;
+  Protocol& operator=(const Protocol&) = delete;
+
+  // Handlers are registered before the first message arrives. A
+  // concurrent request runs on a thread of the pool; any other runs on
+  // the receiving thread before the next message is read, which keeps the
+  // order of a handshake.
+  void onRequest(std::string method, RequestHandler handler, bool concurrent);
+  void onNotification(std::string method, NotificationHandler handler);
+
+  // Handles one received line; requests' calls inherit ctx.
+  void receive(const base::Context& ctx, std::string_view line);
+  // Answers a line that could not be read whole (it was too long).
+  void refuse(std::string message);
+
+  // Waits until every request received so far has been answered.
+  void drain();
+  // Cancels every request in flight; none of them is answered.
+  void cancelAll();
+
+ private:
+  struct Call;
+
+  void dispatch(const base::Context& ctx, const json::Document& message);
+  void submit(std::shared_ptr<Call> call);
+  void work();
+  void finish(const std::shared_ptr<Call>& call, const std::optional<Reply>& reply);
+  void cancel(const json::Document& params);
+  void answer(const json::Document& id, const Reply& reply);
+
+  std::function<void(std::string)> send_;
+  const size_t maxConcurrent_;
+  std::map<std::string, std::pair<RequestHandler, bool>, std::less<>> requests_;
+  std::map<std::string, NotificationHandler, std::less<>> notifications_;
+
+  std::mutex mu_;
+  std::condition_variable queued_, settled_;
+  std::deque<std::shared_ptr<Call>> queue_;
+  std::map<std::string, std::shared_ptr<Call>> inFlight_;  // by the id's JSON text
+  std::vector<std::thread> workers_;
+  size_t idleWorkers_ = 0;
+  bool stopping_ = false;
+};
+
+// How deeply the JSON text nests arrays and objects (brackets inside
+// strings do not count).
+int Nesting(std::string_view text);
+
+}  // namespace mcp

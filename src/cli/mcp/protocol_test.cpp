@@ -1,0 +1,156 @@
+#include "cli/mcp/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace mcp {
+namespace {
+
+// Collects what the protocol sends, from any thread.
+struct Outbox {
+  std::mutex mu;
+  std::condition_variable arrived;
+  std::vector<std::string> lines;
+
+  std::function<void(std::string)> sender() {
+    return [this](std::string line) {
+      std::lock_guard lock(mu);
+      lines.push_back(std::move(line));
+      arrived.notify_all();
+    };
+  }
+  std::vector<std::string> taken() {
+    std::lock_guard lock(mu);
+    return std::exchange(lines, {});
+  }
+  bool waitFor(size_t n) {
+    std::unique_lock lock(mu);
+    return arrived.wait_for(lock, std::chrono::seconds(10), [&] { return lines.size() >= n; });
+  }
+};
+
+TEST(Protocol, AnswersMalformedMessagesWithTheirErrors) {
+  Outbox out;
+  Protocol p(out.sender());
+  p.onRequest("echo", [](const base::Context&, const json::Document& params) { return Reply{json::Value(params)}; },
+              false);
+  const base::Context ctx;
+  const struct {
+    std::string line, answer;  // answer "": none
+  } cases[] = {
+      {R"({"jsonrpc":"2.0","id":1,"method":"echo","params":{"a":[1]}})", R"({"jsonrpc":"2.0","id":1,"result":{"a":[1]}})"},
+      {R"({"jsonrpc":"2.0","id":"x","method":"echo"})", R"({"jsonrpc":"2.0","id":"x","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":2,"method":"ping"})", R"({"jsonrpc":"2.0","id":2,"result":{}})"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"ping\"}\r", R"({"jsonrpc":"2.0","id":3,"result":{}})"},
+      {"", ""},
+      {"   ", ""},
+      {R"({"jsonrpc":"2.0","method":"echo"})", ""},                 // a notification nobody handles
+      {R"({"jsonrpc":"2.0","id":9,"result":{}})", ""},              // a response to nothing we asked
+      {R"({"jsonrpc":"2.0","id":4,"method":"nope"})", R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"method not found: nope"}})"},
+      {R"({"jsonrpc":"2.0","id":5,"method":"echo","params":[1]})", R"({"jsonrpc":"2.0","id":5,"error":{"code":-32602,"message":"\"params\" must be an object"}})"},
+      {R"({"jsonrpc":"1.0","id":6,"method":"echo"})", R"({"jsonrpc":"2.0","id":6,"error":{"code":-32600,"message":"\"jsonrpc\" must be \"2.0\""}})"},
+      {R"({"jsonrpc":"2.0","id":{"a":1},"method":"echo"})", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"\"id\" must be a string or an integer"}})"},
+      {R"({"jsonrpc":"2.0","id":1.5,"method":"echo"})", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"\"id\" must be a string or an integer"}})"},
+      {R"({"jsonrpc":"2.0","id":7,"method":3})", R"({"jsonrpc":"2.0","id":7,"error":{"code":-32600,"message":"\"method\" must be a string"}})"},
+      {R"({"jsonrpc":"2.0","id":8})", R"({"jsonrpc":"2.0","id":8,"error":{"code":-32600,"message":"a message needs a \"method\""}})"},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"batches are not supported"}})"},
+      {R"("ping")", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"a message must be a JSON object"}})"},
+      {std::string(65, '[') + std::string(65, ']'), R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"message nested more than 64 levels deep"}})"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"echo","params":{"s":"[[[[{{{{"}})", R"({"jsonrpc":"2.0","id":1,"result":{"s":"[[[[{{{{"}})"},
+  };
+  for (const auto& c : cases) {
+    p.receive(ctx, c.line);
+    const std::vector<std::string> sent = out.taken();
+    if (c.answer.empty()) {
+      EXPECT_TRUE(sent.empty()) << c.line;
+    } else {
+      EXPECT_EQ(sent, std::vector<std::string>{c.answer}) << c.line;
+    }
+  }
+  // Broken JSON, invalid UTF-8 and numbers out of range are parse errors.
+  for (const std::string line : {"{\"jsonrpc\":", "{\"a\":\"\xff\"}", "{\"a\":1e999}"}) {
+    p.receive(ctx, line);
+    const std::vector<std::string> sent = out.taken();
+    ASSERT_EQ(sent.size(), 1u) << line;
+    EXPECT_EQ(json::Document::parse(sent[0])["error"]["code"], kParseError) << sent[0];
+  }
+}
+
+TEST(Protocol, RunsConcurrentRequestsAtOnceAndDropsCancelledOnes) {
+  Outbox out;
+  Protocol p(out.sender());
+  std::mutex mu;
+  std::condition_variable changed;
+  int running = 0;
+  bool release = false;
+  p.onRequest(
+      "wait",
+      [&](const base::Context& ctx, const json::Document&) {
+        std::unique_lock lock(mu);
+        ++running;
+        changed.notify_all();
+        while (!release && !ctx.Done()) changed.wait_for(lock, std::chrono::milliseconds(5));
+        return ctx.Done() ? Reply::Error(kInternalError, "cancelled") : Reply{json::Value("done")};
+      },
+      true);
+  const base::Context ctx;
+  for (int id = 1; id <= 5; ++id) {
+    p.receive(ctx, R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"wait"})");
+  }
+  {
+    std::unique_lock lock(mu);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return running == 5; }));
+  }
+  // The same id while it runs is refused; ping is answered meanwhile.
+  p.receive(ctx, R"({"jsonrpc":"2.0","id":2,"method":"wait"})");
+  p.receive(ctx, R"({"jsonrpc":"2.0","id":"p","method":"ping"})");
+  EXPECT_EQ(out.taken(), (std::vector<std::string>{
+                             R"({"jsonrpc":"2.0","id":2,"error":{"code":-32600,"message":"request id 2 is already in use"}})",
+                             R"({"jsonrpc":"2.0","id":"p","result":{}})"}));
+
+  p.receive(ctx, R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":3}})");
+  p.receive(ctx, R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":"3"}})");  // no such call
+  {
+    std::lock_guard lock(mu);
+    release = true;
+  }
+  changed.notify_all();
+  p.drain();
+  std::vector<std::string> answers = out.taken();
+  std::sort(answers.begin(), answers.end());
+  EXPECT_EQ(answers, (std::vector<std::string>{R"({"jsonrpc":"2.0","id":1,"result":"done"})",
+                                               R"({"jsonrpc":"2.0","id":2,"result":"done"})",
+                                               R"({"jsonrpc":"2.0","id":4,"result":"done"})",
+                                               R"({"jsonrpc":"2.0","id":5,"result":"done"})"}));
+}
+
+TEST(Protocol, CancelAllStopsEveryCallWithoutAnswers) {
+  Outbox out;
+  Protocol p(out.sender(), 2);
+  std::atomic<int> started{0};
+  p.onRequest(
+      "wait",
+      [&](const base::Context& ctx, const json::Document&) {
+        ++started;
+        while (!ctx.Done()) ctx.Sleep(std::chrono::milliseconds(5));
+        return Reply{json::Value("late")};
+      },
+      true);
+  const base::Context ctx;
+  // Two run; the other two wait for a thread and are never started.
+  for (int id = 1; id <= 4; ++id) p.receive(ctx, R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"wait"})");
+  while (started < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  p.cancelAll();
+  p.drain();
+  EXPECT_EQ(started, 2);
+  EXPECT_TRUE(out.taken().empty());
+}
+
+}  // namespace
+}  // namespace mcp

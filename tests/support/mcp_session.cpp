@@ -1,0 +1,45 @@
+#include "support/mcp_session.h"
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+json::Value McpSession::next() {
+  const std::optional<std::string> line = child_.readLine();
+  if (!line) return nullptr;
+  // Parsed keeping member order, which results must keep.
+  json::Value message = json::Value::parse(*line, nullptr, false);
+  EXPECT_FALSE(message.is_discarded()) << *line;
+  return message;
+}
+
+json::Value McpSession::request(const std::string& method, const json::Value& params) {
+  const int id = nextID();
+  send(json::Dump(json::Value{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}, false));
+  json::Value answer = next();
+  EXPECT_TRUE(answer.is_object() && answer["id"] == id) << method << ": " << answer.dump() << "\n" << child_.err();
+  return answer;
+}
+
+json::Value McpSession::initialize(const std::string& version) {
+  json::Value answer = request(
+      "initialize", {{"protocolVersion", version},
+                     {"capabilities", json::Value::object()},
+                     {"clientInfo", {{"name", "test"}, {"version", "1"}}}});
+  send(R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
+  return answer;
+}
+
+json::Value McpSession::call(const std::string& tool, const json::Value& arguments) {
+  return request("tools/call", {{"name", tool}, {"arguments", arguments}})["result"];
+}
+
+std::string CallLine(int id, const std::string& tool, const json::Value& arguments) {
+  return json::Dump(json::Value{{"jsonrpc", "2.0"},
+                                {"id", id},
+                                {"method", "tools/call"},
+                                {"params", {{"name", tool}, {"arguments", arguments}}}},
+                    false);
+}
+
+}  // namespace testing_support
