@@ -31,7 +31,4 @@ struct Command {
 // every call.
 std::vector<Command> commands();
 
-// The action of a command that this build does not offer yet.
-Action notAvailable(std::string name);
-
 }  // namespace cli

@@ -33,13 +33,3 @@ std::vector<Command> commands() {
 }
 
 }  // namespace cli
-
-namespace cli {
-
-Action notAvailable(std::string name) {
-  return [name](const base::Context&, App&, const Args&) {
-    return exitErr(2, base::New(name + " is not available yet"));
-  };
-}
-
-}  // namespace cli

@@ -4,6 +4,8 @@
 #include <exception>
 #include <optional>
 
+#include "json/utf8.h"
+
 namespace mcp {
 namespace {
 
@@ -82,6 +84,12 @@ void Protocol::receive(const base::Context& ctx, std::string_view line) {
   if (Nesting(line) > kMaxNesting) {
     answer(nullptr, Reply::Error(kInvalidRequest, "message nested more than " + std::to_string(kMaxNesting) +
                                                       " levels deep"));
+    return;
+  }
+  // Outside input in general reads bad bytes as U+FFFD, but a protocol
+  // message is UTF-8 by definition: one that is not is refused whole.
+  if (!json::ValidUTF8(line)) {
+    answer(nullptr, Reply::Error(kParseError, "parse error: the message is not valid UTF-8"));
     return;
   }
   base::Result<json::Document> message = json::Parse(line);
