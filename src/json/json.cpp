@@ -76,31 +76,6 @@ std::string Dump(const Document& v, bool indent) {
   return v.dump(indent ? 2 : -1, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
-namespace {
-
-// The number of bytes a well-formed sequence needs after this lead byte,
-// and the range its first continuation byte must fall in (the later ones
-// are always 0x80-0xBF); 0 continuations for a byte that cannot lead.
-struct utf8Lead {
-  int continuations;
-  unsigned char low, high;
-};
-
-utf8Lead leadOf(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return {1, 0x80, 0xBF};
-  if (b == 0xE0) return {2, 0xA0, 0xBF};
-  if (b == 0xED) return {2, 0x80, 0x9F};  // no surrogates
-  if (b >= 0xE1 && b <= 0xEF) return {2, 0x80, 0xBF};
-  if (b == 0xF0) return {3, 0x90, 0xBF};
-  if (b >= 0xF1 && b <= 0xF3) return {3, 0x80, 0xBF};
-  if (b == 0xF4) return {3, 0x80, 0x8F};  // nothing above U+10FFFF
-  return {0, 0, 0};
-}
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-}  // namespace
-
 void AppendString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
@@ -134,24 +109,17 @@ void AppendString(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    // A multi-byte sequence: copied when well-formed; otherwise the lead
-    // and the continuations that fit stand for one replacement, and the
-    // byte that broke the sequence is read again on its own.
-    const utf8Lead lead = leadOf(b);
-    size_t n = 1;
-    bool valid = lead.continuations > 0;
-    for (int k = 0; valid && k < lead.continuations; ++k) {
-      const unsigned char low = k == 0 ? lead.low : 0x80, high = k == 0 ? lead.high : 0xBF;
-      valid = i + n < text.size() && static_cast<unsigned char>(text[i + n]) >= low &&
-              static_cast<unsigned char>(text[i + n]) <= high;
-      if (valid) ++n;
-    }
-    if (valid) {
+    // A multi-byte sequence: copied when well-formed; otherwise the start
+    // of a character that fits stands for one replacement, and the byte
+    // that broke it is read again on its own.
+    size_t prefix;
+    if (const size_t n = CharacterAt(text.substr(i), &prefix); n > 0) {
       out.append(text, i, n);
+      i += n;
     } else {
-      out += kReplacement;
+      out += "\uFFFD";
+      i += prefix;
     }
-    i += n;
   }
   out += '"';
 }
