@@ -4,8 +4,9 @@ namespace mock {
 
 namespace {
 
-bool matches(const Fault& f, std::string_view method, std::string_view path) {
+bool matches(const Fault& f, std::string_view method, std::string_view path, std::string_view query) {
   if (!f.Method.empty() && f.Method != "*" && f.Method != method) return false;
+  if (!f.Query.empty() && f.Query != query) return false;
   if (!f.Path.empty() && f.Path.back() == '*')
     return path.substr(0, f.Path.size() - 1) == std::string_view(f.Path).substr(0, f.Path.size() - 1);
   return f.Path == path;
@@ -29,9 +30,9 @@ std::string Fault::body() const {
   return bytes;
 }
 
-std::optional<Fault> Faults::Take(std::string_view method, std::string_view path) {
+std::optional<Fault> Faults::Take(std::string_view method, std::string_view path, std::string_view query) {
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-    if (!matches(*it, method, path)) continue;
+    if (!matches(*it, method, path, query)) continue;
     Fault f = *it;
     if (--it->Times <= 0) faults_.erase(it);
     return f;

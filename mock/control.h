@@ -18,11 +18,13 @@ namespace mock {
 
 // An answer to give instead of the service's for the next Times requests
 // whose method and raw path match. Method "" or "*" matches any method; a
-// path ending in "*" matches every path that begins with the rest. With
+// path ending in "*" matches every path that begins with the rest; a query,
+// when given, must equal the request's raw query (without "?"). With
 // Close, the connection is closed in the middle of the answer.
 struct Fault {
   std::string Method;
   std::string Path;
+  std::string Query;
   int64_t Times = 1;
   int64_t Status = 0;
   std::map<std::string, std::string> Headers;
@@ -39,6 +41,7 @@ struct Fault {
   static constexpr auto Fields() {
     return std::tuple{json::field("method", &Fault::Method),
                       json::field("path", &Fault::Path),
+                      json::field("query", &Fault::Query, json::omitempty),
                       json::field("times", &Fault::Times),
                       json::field("status", &Fault::Status, json::omitempty),
                       json::field("headers", &Fault::Headers, json::omitempty),
@@ -54,7 +57,7 @@ class Faults {
   void Add(Fault f) { faults_.push_back(std::move(f)); }
   void Clear() { faults_.clear(); }
   // The first matching fault, counted down and dropped when used up.
-  std::optional<Fault> Take(std::string_view method, std::string_view path);
+  std::optional<Fault> Take(std::string_view method, std::string_view path, std::string_view query);
 
  private:
   std::vector<Fault> faults_;

@@ -43,8 +43,8 @@ constexpr std::string_view kUsage =
     "Control API, at the root and below the base path:\n"
     "  GET /_mock/requests      requests received and connections they came on\n"
     "  DELETE /_mock/requests   forget them\n"
-    "  POST /_mock/faults       answer {method, path, times, status, headers, body,\n"
-    "                           close, delay_ms} in place of the next matching requests\n"
+    "  POST /_mock/faults       answer {method, path, query, times, status, headers,\n"
+    "                           body, close, delay_ms} in place of the next matching requests\n"
     "  DELETE /_mock/faults     drop all faults\n"
     "  POST /_mock/reset        back to the seed\n";
 

@@ -126,7 +126,7 @@ Answer Service::Handle(const Request& req) {
   if (local == "/_mock" || local.rfind("/_mock/", 0) == 0) return Answer{.reply = control(req, local)};
   record(req, path, query);
   Answer answer{.delay = settings_.latency};
-  if (std::optional<Fault> f = faults_.Take(req.method, path)) {
+  if (std::optional<Fault> f = faults_.Take(req.method, path, query)) {
     answer.reply = faultReply(*f);
     answer.abort = f->Close;
     answer.delay += std::chrono::milliseconds(f->DelayMS);
