@@ -33,4 +33,14 @@ class [[nodiscard]] Result {
   Error error_;
 };
 
+// Moves a result's value into out, or gives its error, for work that
+// fills the parts of a view:
+//   [&] { return base::Store(C.Comments(ctx, ...), comments); }
+template <class T, class U>
+Error Store(Result<T> r, U& out) {
+  if (!r.ok()) return r.error();
+  out = std::move(*r);
+  return Error();
+}
+
 }  // namespace base

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "base/concurrently.h"
 #include "base/fs.h"
 #include "base/text.h"
 #include "cli/app.h"
@@ -35,17 +36,15 @@ struct exportView {
   }
 };
 
-// Writes the current (and with drafts, the draft) documents' contents to
-// dir, one file each, and returns the paths written. Every name is checked
-// before the folder is created; files of other names are left alone.
-base::Result<std::vector<std::string>> writeDocumentFiles(const base::Context& ctx, App& app, ops::Session& s,
-                                                          const std::string& dir, bool drafts) {
+// Writes the exported documents' contents to dir, one file each, and
+// returns the paths written. Every name is checked before the folder is
+// created; files of other names are left alone.
+base::Result<std::vector<std::string>> writeDocumentFiles(App& app, const std::vector<ops::DocumentFile>& files,
+                                                          const std::string& dir) {
   const std::string target = base::AbsPath(app.io.Cwd, dir);
-  auto files = s.ExportedDocumentFiles(ctx, drafts);
-  if (!files.ok()) return files.error();
   if (base::Error e = base::MkdirAll(target, 0755)) return base::Wrap(e, "create " + target + ": " + e.Message());
   std::vector<std::string> written;
-  for (const ops::DocumentFile& f : *files) {
+  for (const ops::DocumentFile& f : files) {
     if (base::BaseName(f.Name) != f.Name) return base::New("refusing to write a document as " + base::Quote(f.Name));
     const std::string path = base::JoinPath(target, f.Name);
     if (base::Error e = writeFileAtomic(path, f.Body)) return e;
@@ -79,12 +78,23 @@ Command exportCommand() {
         if (base::Error e = noArgs("export", args)) return e;
         auto s = app.session();
         if (!s.ok()) return s.error();
-        auto spec = (*s)->Specification(ctx, o->tasks, o->drafts);
-        if (!spec.ok()) return spec.error();
+        // The specification and the documents' contents (the current ones,
+        // and with drafts, the drafts) are fetched at once.
+        std::optional<std::pair<std::string, ops::SpecificationView>> spec;
+        std::vector<ops::DocumentFile> files;
+        if (base::Error e = base::Concurrently({
+                [&] { return base::Store((*s)->Specification(ctx, o->tasks, o->drafts), spec); },
+                [&] {
+                  if (o->documents.empty()) return base::Error();
+                  return base::Store((*s)->ExportedDocumentFiles(ctx, o->drafts), files);
+                },
+            })) {
+          return e;
+        }
         auto& [markdown, summary] = *spec;
         exportView view{summary.ProductID, summary.Tasks, summary.SHA256};
         if (!o->documents.empty()) {
-          auto written = writeDocumentFiles(ctx, app, **s, o->documents, o->drafts);
+          auto written = writeDocumentFiles(app, files, o->documents);
           if (!written.ok()) return written.error();
           view.Documents = std::move(*written);
         }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "base/io.h"
 #include "base/text.h"
@@ -17,31 +19,32 @@ namespace {
 // for the network.
 constexpr auto kPollSlice = std::chrono::milliseconds(20);
 constexpr long kMaxRedirects = 10;
-// Idle handles (each with its own live connections) kept for reuse; more
-// only arise from that many requests running at once.
-constexpr size_t kMaxIdleHandles = 16;
+// Idle handles and idle connections kept for reuse; more only arise from
+// that many requests running at once.
+constexpr long kMaxIdleHandles = 16;
+// Connections to one host at once, when they cannot carry streams side by
+// side (HTTP/1.1); further requests wait for one of them.
+constexpr long kMaxHostConnections = 4;
 
 // The loaded library; every caller runs on behalf of an engine whose
 // constructor loaded it.
 const libcurl::Functions& curl() { return **libcurl::Load(); }
 
-// One easy handle in its own multi handle. The multi handle holds the
-// connection cache, so a handle used again finds its connections alive;
-// driving it through the multi interface lets a transfer be abandoned
-// between two short waits.
-struct Handle {
-  CURLM* multi = curl().multi_init();
-  CURL* easy = curl().easy_init();
-  ~Handle() {
-    curl().easy_cleanup(easy);
-    curl().multi_cleanup(multi);
-  }
-};
-
+// One request on its way: its easy handle, what has arrived so far and
+// how it ended. The caller's thread prepares it and waits; the engine's
+// driver thread runs it.
 struct Transfer {
+  CURL* easy = nullptr;
   Response response;
   size_t maxBody = 0;
   bool overLimit = false;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  // Set by the driver, under the engine's lock, once the transfer is out
+  // of the multi handle; result is empty when the transfer was abandoned
+  // or the multi handle failed (then failure says why).
+  bool finished = false;
+  std::optional<CURLcode> result;
+  base::Error failure;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -157,6 +160,13 @@ Engine::Options Engine::Options::FromEnvironment(const std::function<std::string
                  .caDir = getenv("SSL_CERT_DIR")};
 }
 
+// The engine's one multi handle, driven by a thread of its own: it holds
+// the connection cache, so every request of every thread finds the
+// connections already open, HTTP/2 requests become streams of one
+// connection, and HTTP/1.1 requests to one host share at most
+// kMaxHostConnections connections (more wait their turn). Callers hand
+// their transfers over and wait; a caller whose context is done asks the
+// driver to take its transfer out, which stops it at once.
 struct Engine::Impl {
   Options options;
   base::Error unavailable;  // why libcurl could not be loaded; every request fails with it
@@ -164,35 +174,44 @@ struct Engine::Impl {
   // concurrent request neither resolves again nor does a full handshake.
   CURLSH* share = nullptr;
   std::mutex shareLocks[CURL_LOCK_DATA_LAST];
-  std::mutex mu;
-  std::vector<std::unique_ptr<Handle>> idle;
+  CURLM* multi = nullptr;
+
+  std::mutex mu;                // guards everything below and each Transfer's finished, result and failure
+  std::condition_variable done;  // a transfer finished
+  std::vector<Transfer*> adding, removing;
+  std::vector<CURL*> idle;  // easy handles kept for reuse
+  bool stopping = false;
+  std::thread driver;  // started by the first request
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<Impl*>(user)->shareLocks[data].lock();
   }
   static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<Impl*>(user)->shareLocks[data].unlock(); }
 
-  std::unique_ptr<Handle> acquire() {
-    {
-      std::lock_guard lock(mu);
-      if (!idle.empty()) {
-        std::unique_ptr<Handle> h = std::move(idle.back());
-        idle.pop_back();
-        return h;
-      }
-    }
-    return std::make_unique<Handle>();
-  }
-
-  void release(std::unique_ptr<Handle> h) {
+  CURL* acquire() {
     std::lock_guard lock(mu);
-    if (idle.size() < kMaxIdleHandles) idle.push_back(std::move(h));
+    if (idle.empty()) return curl().easy_init();
+    CURL* easy = idle.back();
+    idle.pop_back();
+    return easy;
   }
 
-  base::Error configure(CURL* easy, const Request& req, const URL& url, HeaderList& headers, Transfer& t,
-                        char* errorBuffer) const;
-  base::Result<Response> run(Handle& h, const base::Context& ctx, const Request& req, const URL& url,
-                             HeaderList& headers);
+  void release(CURL* easy) {
+    std::lock_guard lock(mu);
+    if (idle.size() < static_cast<size_t>(kMaxIdleHandles)) {
+      idle.push_back(easy);
+      return;
+    }
+    curl().easy_cleanup(easy);
+  }
+
+  base::Error configure(CURL* easy, const Request& req, const URL& url, HeaderList& headers, Transfer& t) const;
+  // Hands t to the driver and waits until it finished, the context is
+  // done or the time limit passed; in the last two cases, the error.
+  base::Error await(Transfer& t, const base::Context& ctx, const Request& req);
+  void drive();
+  // Marks t finished and wakes its caller; mu is held.
+  void finish(Transfer& t);
 };
 
 Engine::Engine() : Engine(Options::FromEnvironment([](std::string_view name) {
@@ -212,11 +231,23 @@ Engine::Engine(Options options) : impl_(std::make_unique<Impl>()) {
   curl().share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get());
   curl().share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
   curl().share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  impl_->multi = curl().multi_init();
+  curl().multi_setopt(impl_->multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+  curl().multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+  curl().multi_setopt(impl_->multi, CURLMOPT_MAXCONNECTS, kMaxIdleHandles);
 }
 
 Engine::~Engine() {
   if (impl_->share == nullptr) return;  // libcurl never loaded
-  impl_->idle.clear();  // the handles use the share; they go first
+  {
+    std::lock_guard lock(impl_->mu);
+    impl_->stopping = true;
+  }
+  curl().multi_wakeup(impl_->multi);
+  if (impl_->driver.joinable()) impl_->driver.join();
+  // The handles use the share and the multi handle's connections; they go first.
+  for (CURL* easy : impl_->idle) curl().easy_cleanup(easy);
+  curl().multi_cleanup(impl_->multi);
   curl().share_cleanup(impl_->share);
 }
 
@@ -228,13 +259,14 @@ std::shared_ptr<Engine> Engine::Shared() {
 }
 
 base::Error Engine::Impl::configure(CURL* easy, const Request& req, const URL& url, HeaderList& headers,
-                                    Transfer& t, char* errorBuffer) const {
+                                    Transfer& t) const {
   curl().easy_reset(easy);
   curl().easy_setopt(easy, CURLOPT_URL, req.url.c_str());
   curl().easy_setopt(easy, CURLOPT_SHARE, share);
   curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl().easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);  // abandoning a slow name lookup does not wait for it
-  curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  curl().easy_setopt(easy, CURLOPT_PRIVATE, &t);
   curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   // Redirects keep the Authorization header only on the same host, port and
@@ -242,6 +274,10 @@ base::Error Engine::Impl::configure(CURL* easy, const Request& req, const URL& u
   curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
   curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl().easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+  // Over TLS, a request waits for a connection being opened to learn
+  // whether it speaks HTTP/2, so that concurrent requests become streams of
+  // one connection. Plain HTTP is HTTP/1.1, where waiting gains nothing.
+  if (url.scheme == "https") curl().easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
   curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options.caFile.empty()) curl().easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
@@ -297,58 +333,89 @@ base::Error Engine::Impl::configure(CURL* easy, const Request& req, const URL& u
   return base::Error();
 }
 
-base::Result<Response> Engine::Impl::run(Handle& h, const base::Context& ctx, const Request& req, const URL& url,
-                                         HeaderList& headers) {
-  Transfer t;
-  t.maxBody = req.maxBody;
-  char errorBuffer[CURL_ERROR_SIZE] = {};
-  if (base::Error e = configure(h.easy, req, url, headers, t, errorBuffer)) return e;
+void Engine::Impl::finish(Transfer& t) {
+  t.finished = true;
+  std::erase(removing, &t);
+  done.notify_all();
+}
 
-  std::optional<base::Clock::time_point> limit;
-  if (req.timeout.count() > 0) limit = base::Clock::now() + req.timeout;
-
-  curl().multi_add_handle(h.multi, h.easy);
-  base::Error stopped;
-  std::optional<CURLcode> result;
-  while (true) {
-    int running = 0;
-    if (const CURLMcode mc = curl().multi_perform(h.multi, &running); mc != CURLM_OK) {
-      stopped = base::New(lowerFirst(curl().multi_strerror(mc)));
-      break;
+void Engine::Impl::drive() {
+  std::vector<Transfer*> running;
+  std::unique_lock lock(mu);
+  while (!stopping) {
+    for (Transfer* t : adding) {
+      curl().multi_add_handle(multi, t->easy);
+      running.push_back(t);
+    }
+    adding.clear();
+    // Removing an unfinished transfer closes its connection.
+    while (!removing.empty()) {
+      Transfer* t = removing.back();
+      curl().multi_remove_handle(multi, t->easy);
+      std::erase(running, t);
+      finish(*t);
+    }
+    lock.unlock();
+    int active = 0;
+    const CURLMcode mc = curl().multi_perform(multi, &active);
+    lock.lock();
+    if (mc != CURLM_OK) {
+      for (Transfer* t : running) {
+        curl().multi_remove_handle(multi, t->easy);
+        t->failure = base::New(lowerFirst(curl().multi_strerror(mc)));
+        finish(*t);
+      }
+      running.clear();
     }
     int queued = 0;
-    while (CURLMsg* msg = curl().multi_info_read(h.multi, &queued)) {
-      if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+    while (CURLMsg* msg = curl().multi_info_read(multi, &queued)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      char* owner = nullptr;
+      curl().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &owner);
+      Transfer* t = reinterpret_cast<Transfer*>(owner);
+      t->result = msg->data.result;
+      // A finished transfer leaves its connection in the cache for the next.
+      curl().multi_remove_handle(multi, t->easy);
+      std::erase(running, t);
+      finish(*t);
     }
-    if (result) break;
+    // Woken early by a new transfer, a removal or the engine's end.
+    lock.unlock();
+    curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
+    lock.lock();
+  }
+}
+
+base::Error Engine::Impl::await(Transfer& t, const base::Context& ctx, const Request& req) {
+  std::optional<base::Clock::time_point> limit;
+  if (req.timeout.count() > 0) limit = base::Clock::now() + req.timeout;
+  std::unique_lock lock(mu);
+  if (!driver.joinable()) driver = std::thread([this] { drive(); });
+  adding.push_back(&t);
+  curl().multi_wakeup(multi);
+  base::Error stopped;
+  while (!t.finished) {
     if (base::Error e = ctx.Err()) {
       stopped = e;
       break;
     }
-    std::chrono::milliseconds wait = kPollSlice;
+    auto until = base::Clock::now() + kPollSlice;
     if (limit) {
-      const auto now = base::Clock::now();
-      if (now >= *limit) {
+      if (base::Clock::now() >= *limit) {
         stopped = timeLimitError(req.timeout);
         break;
       }
-      wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*limit - now));
+      until = std::min(until, *limit);
     }
-    curl().multi_poll(h.multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    done.wait_until(lock, until);
   }
-  // Removing an unfinished transfer closes its connection; a finished one
-  // leaves its connection in the cache for the next request.
-  curl().multi_remove_handle(h.multi, h.easy);
+  if (!t.finished) {
+    removing.push_back(&t);
+    curl().multi_wakeup(multi);
+    done.wait(lock, [&] { return t.finished; });
+  }
   if (stopped) return stopped;
-  if (*result == CURLE_WRITE_ERROR && t.overLimit) {
-    t.response.truncated = true;
-  } else if (*result != CURLE_OK) {
-    return transferError(h.easy, *result, errorBuffer, url);
-  }
-  long status = 0;
-  curl().easy_getinfo(h.easy, CURLINFO_RESPONSE_CODE, &status);
-  t.response.status = static_cast<int>(status);
-  return std::move(t.response);
+  return t.failure;
 }
 
 base::Result<Response> Engine::Perform(const base::Context& ctx, const Request& req) {
@@ -362,10 +429,25 @@ base::Result<Response> Engine::Perform(const base::Context& ctx, const Request& 
   }
   if (url->hostname().empty()) return base::New("no host in request URL");
 
-  std::unique_ptr<Handle> h = impl_->acquire();
+  Transfer t;
+  t.easy = impl_->acquire();
+  t.maxBody = req.maxBody;
   HeaderList headers;
-  base::Result<Response> out = impl_->run(*h, ctx, req, *url, headers);
-  impl_->release(std::move(h));
+  base::Error e = impl_->configure(t.easy, req, *url, headers, t);
+  if (!e) e = impl_->await(t, ctx, req);
+  base::Result<Response> out = std::move(t.response);
+  if (e) {
+    out = e;
+  } else if (*t.result == CURLE_WRITE_ERROR && t.overLimit) {
+    out->truncated = true;
+  } else if (*t.result != CURLE_OK) {
+    out = transferError(t.easy, *t.result, t.errorBuffer, *url);
+  } else {
+    long status = 0;
+    curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    out->status = static_cast<int>(status);
+  }
+  impl_->release(t.easy);
   return out;
 }
 

@@ -120,6 +120,59 @@ TEST(Engine, ConcurrentRequestsKeepReusingConnections) {
   EXPECT_LE(srv.connections(), static_cast<size_t>(kThreads));
 }
 
+// HTTP/1.1 cannot carry requests side by side: twelve at once share at
+// most four connections, the rest waiting their turn.
+TEST(Engine, ConcurrentRequestsUseAtMostFourConnections) {
+  TestServer srv;
+  std::atomic<int> inFlight = 0, most = 0;
+  srv.server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+    const int now = ++inFlight;
+    for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+    std::this_thread::sleep_for(50ms);
+    --inFlight;
+    res.set_content("done", "text/plain");
+  });
+  srv.Start();
+  Engine engine(direct());
+  std::atomic<int> ok = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 12; ++t) {
+    threads.emplace_back([&] {
+      base::Result<Response> res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/slow"});
+      if (res.ok() && res->body == "done") ++ok;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(ok, 12);
+  EXPECT_EQ(srv.connections(), 4u);
+  EXPECT_EQ(most, 4);
+}
+
+// Every request in flight, and those waiting for a connection, end soon
+// after their context is cancelled.
+TEST(Engine, CancellationStopsEveryRequestInFlight) {
+  TestServer srv;
+  Stall stall;
+  srv.server().Get("/slow", stall.handler());
+  srv.Start();
+  Engine engine(direct());
+  auto [cancelled, late] = CancelledAfter(150ms, [&](const base::Context& ctx) {
+    std::vector<std::thread> threads;
+    std::atomic<int> count = 0;
+    for (int t = 0; t < 6; ++t) {
+      threads.emplace_back([&] {
+        base::Result<Response> res = engine.Perform(ctx, {.method = "GET", .url = srv.URL() + "/slow"});
+        if (!res.ok() && res.error().Is(base::ErrCanceled())) ++count;
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    return count.load();
+  });
+  EXPECT_EQ(cancelled, 6);
+  EXPECT_LT(late, 100ms);
+}
+
 TEST(Engine, NoResponseIsAnErrorWithTheReason) {
   const int port = ClosedPort();
   Engine engine(direct());

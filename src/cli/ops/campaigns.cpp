@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/concurrently.h"
 #include "base/text.h"
 #include "cli/ops/match.h"
 #include "cli/ops/session.h"
@@ -43,38 +44,53 @@ base::Result<CampaignStatusView> Session::CampaignStatus(Ctx ctx, std::string_vi
     campaign = *active;
   }
 
-  auto view = campaignView(ctx, campaign);
-  if (!view.ok()) return view.error();
-  auto results = C.CampaignResults(ctx, ProductID, campaign.ID);
-  if (!results.ok()) return results.error();
-  auto envNames = environmentNames(ctx);
-  if (!envNames.ok()) return envNames.error();
+  std::optional<CampaignView> view;
+  std::vector<client::CampaignResult> results;
+  NameMap envNames;
+  if (base::Error e = base::Concurrently({
+          [&] { return base::Store(campaignView(ctx, campaign), view); },
+          [&] { return base::Store(C.CampaignResults(ctx, ProductID, campaign.ID), results); },
+          [&] { return base::Store(environmentNames(ctx), envNames); },
+      })) {
+    return e;
+  }
 
   // Test cases and defect identifiers are needed only for results that
-  // need attention, and then loaded once.
-  std::optional<std::map<std::string, std::string>> testIdentifiers;
-  std::optional<NameMap> defectIDs;
-  for (const auto& r : *results) {
+  // need attention, and then loaded once, both at once.
+  bool needTests = false, needDefects = false;
+  for (const auto& r : results) {
     if (!needsAttention(r.Status)) continue;
-    if (!testIdentifiers) {
-      auto tests = C.TestCases(ctx, ProductID, "");
-      if (!tests.ok()) return tests.error();
-      testIdentifiers.emplace();
-      for (const auto& t : *tests) (*testIdentifiers)[t.ID] = t.TestIdentifier;
-    }
-    if (!r.DefectID.empty() && !defectIDs) defectIDs = defectIdentifiers(ctx);
-
+    needTests = true;
+    needDefects = needDefects || !r.DefectID.empty();
+  }
+  std::map<std::string, std::string> testIdentifiers;
+  NameMap defectIDs;
+  if (base::Error e = base::Concurrently({
+          [&] {
+            if (!needTests) return base::Error();
+            auto tests = C.TestCases(ctx, ProductID, "");
+            if (!tests.ok()) return tests.error();
+            for (const auto& t : *tests) testIdentifiers[t.ID] = t.TestIdentifier;
+            return base::Error();
+          },
+          [&] {
+            if (needDefects) defectIDs = defectIdentifiers(ctx);
+            return base::Error();
+          },
+      })) {
+    return e;
+  }
+  for (const auto& r : results) {
+    if (!needsAttention(r.Status)) continue;
     ResultView v;
     v.Campaign = campaign.Name;
     v.CampaignStatus = campaign.Status;
     v.TestCase = Ref{r.TestCaseID, "", r.TestCaseID.empty() ? r.TestTitle + " (deleted)" : r.TestTitle};
-    if (auto it = testIdentifiers->find(r.TestCaseID); it != testIdentifiers->end()) v.TestIdentifier = it->second;
-    v.Environment = environmentOf(*envNames, r);
+    if (auto it = testIdentifiers.find(r.TestCaseID); it != testIdentifiers.end()) v.TestIdentifier = it->second;
+    v.Environment = environmentOf(envNames, r);
     v.Status = r.Status;
     v.DefectID = r.DefectID;
-    if (defectIDs) {
-      if (auto it = defectIDs->find(r.DefectID); it != defectIDs->end()) v.Defect = it->second;
-    }
+    if (auto it = defectIDs.find(r.DefectID); it != defectIDs.end()) v.Defect = it->second;
     v.ExecutedAt = r.ExecutedAt;
     view->Attention.push_back(std::move(v));
   }

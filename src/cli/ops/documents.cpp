@@ -1,3 +1,4 @@
+#include "base/concurrently.h"
 #include "base/text.h"
 #include "cli/ops/errors.h"
 #include "cli/ops/session.h"
@@ -42,32 +43,48 @@ base::Result<DocumentDetail> Session::ShowDocument(Ctx ctx, std::string_view ref
   DocumentDetail d;
   static_cast<DocumentSummary&>(d) = documentSummary(*doc);
   d.Body = doc->Body;
-  if (!doc->SupersededByID.empty()) {
-    if (auto by = C.Document(ctx, ProductID, doc->SupersededByID); by.ok()) d.SupersededBy = by->Identifier;
-  }
-  if (!doc->ComponentID.empty()) d.Component = decoration(componentNames(ctx), doc->ComponentID);
-  if (!doc->CapabilityID.empty()) d.Capability = decoration(capabilityNames(ctx), doc->CapabilityID);
-  if (!doc->MilestoneID.empty()) d.Milestone = decoration(milestoneNames(ctx), doc->MilestoneID);
-
-  const std::pair<const char*, std::vector<Ref>*> links[] = {
-      {"requirement", &d.Requirements}, {"constraint", &d.Constraints}, {"test_case", &d.TestCases}};
-  for (const auto& [kind, target] : links) {
-    auto items = C.DocumentLinks(ctx, ProductID, doc->ID, kind);
-    if (!items.ok()) {
-      // A role that may not read these links sees them empty.
-      if (client::IsForbidden(items.error())) continue;
-      return items.error();
-    }
-    for (const auto& item : *items) {
-      target->push_back({item.ID, item.Identifier.empty() ? item.TestIdentifier : item.Identifier, item.Title});
-    }
-  }
-  auto notes = comments(ctx, "document", doc->ID);
-  if (notes.ok()) {
-    d.Comments = std::move(*notes);
-  } else if (!client::IsForbidden(notes.error())) {
-    return notes.error();
-  }
+  // The parts are fetched at once; decorations that fail stay empty.
+  auto links = [&](const char* kind, std::vector<Ref>* target) {
+    return [this, &ctx, &doc, kind, target] {
+      auto items = C.DocumentLinks(ctx, ProductID, doc->ID, kind);
+      if (!items.ok()) {
+        // A role that may not read these links sees them empty.
+        return client::IsForbidden(items.error()) ? base::Error() : items.error();
+      }
+      for (const auto& item : *items) {
+        target->push_back({item.ID, item.Identifier.empty() ? item.TestIdentifier : item.Identifier, item.Title});
+      }
+      return base::Error();
+    };
+  };
+  base::Error e = base::Concurrently({
+      [&] {
+        if (doc->SupersededByID.empty()) return base::Error();
+        if (auto by = C.Document(ctx, ProductID, doc->SupersededByID); by.ok()) d.SupersededBy = by->Identifier;
+        return base::Error();
+      },
+      [&] {
+        if (!doc->ComponentID.empty()) d.Component = decoration(componentNames(ctx), doc->ComponentID);
+        return base::Error();
+      },
+      [&] {
+        if (!doc->CapabilityID.empty()) d.Capability = decoration(capabilityNames(ctx), doc->CapabilityID);
+        return base::Error();
+      },
+      [&] {
+        if (!doc->MilestoneID.empty()) d.Milestone = decoration(milestoneNames(ctx), doc->MilestoneID);
+        return base::Error();
+      },
+      links("requirement", &d.Requirements),
+      links("constraint", &d.Constraints),
+      links("test_case", &d.TestCases),
+      [&] {
+        auto notes = comments(ctx, "document", doc->ID);
+        if (notes.ok()) d.Comments = std::move(*notes);
+        return notes.ok() || client::IsForbidden(notes.error()) ? base::Error() : notes.error();
+      },
+  });
+  if (e) return e;
   return d;
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/concurrently.h"
 #include "base/text.h"
 #include "cli/ops/errors.h"
 #include "cli/ops/match.h"
@@ -49,31 +50,34 @@ base::Result<DefectDetail> Session::ShowDefect(Ctx ctx, std::string_view ref) {
   auto found = findDefect(ctx, ref);
   if (!found.ok()) return found.error();
   const client::Defect& defect = *found;
-  auto summary = defectSummaries(ctx, {defect});
-  if (!summary.ok()) return summary.error();
-
   DefectDetail d;
-  static_cast<DefectSummary&>(d) = std::move(summary->front());
+  std::vector<DefectSummary> summary;
+  base::Error e = base::Concurrently({
+      [&] { return base::Store(defectSummaries(ctx, {defect}), summary); },
+      [&] { return base::Store(nameFor(&Session::milestoneNames, ctx, defect.MilestoneID), d.Milestone); },
+      [&] { return base::Store(nameFor(&Session::sprintNames, ctx, defect.SprintID), d.Sprint); },
+      [&] {
+        auto links = C.DefectLinks(ctx, ProductID, defect.ID);
+        if (!links.ok()) return links.error();
+        d.Links.resize(links->size());
+        std::vector<std::function<base::Error()>> labels;
+        for (size_t i = 0; i < links->size(); ++i) {
+          labels.push_back([&, i] {
+            const client::DefectLink& link = (*links)[i];
+            d.Links[i] = {link.TargetType, link.TargetID, ""};
+            return base::Store(linkLabel(ctx, link.TargetType, link.TargetID), d.Links[i].Label);
+          });
+        }
+        return base::Concurrently(std::move(labels));
+      },
+      [&] {
+        return base::Store(assignees(ctx, [&] { return C.DefectAssignees(ctx, ProductID, defect.ID); }), d.Assignees);
+      },
+      [&] { return base::Store(comments(ctx, "defect", defect.ID), d.Comments); },
+  });
+  if (e) return e;
+  static_cast<DefectSummary&>(d) = std::move(summary.front());
   d.Description = defect.Description;
-  auto milestone = nameFor(&Session::milestoneNames, ctx, defect.MilestoneID);
-  if (!milestone.ok()) return milestone.error();
-  d.Milestone = std::move(*milestone);
-  auto sprint = nameFor(&Session::sprintNames, ctx, defect.SprintID);
-  if (!sprint.ok()) return sprint.error();
-  d.Sprint = std::move(*sprint);
-  auto links = C.DefectLinks(ctx, ProductID, defect.ID);
-  if (!links.ok()) return links.error();
-  for (const auto& link : *links) {
-    auto label = linkLabel(ctx, link.TargetType, link.TargetID);
-    if (!label.ok()) return label.error();
-    d.Links.push_back({link.TargetType, link.TargetID, std::move(*label)});
-  }
-  auto people = assignees(ctx, [&] { return C.DefectAssignees(ctx, ProductID, defect.ID); });
-  if (!people.ok()) return people.error();
-  d.Assignees = std::move(*people);
-  auto notes = comments(ctx, "defect", defect.ID);
-  if (!notes.ok()) return notes.error();
-  d.Comments = std::move(*notes);
   return d;
 }
 
@@ -145,71 +149,98 @@ base::Result<TestCaseDetail> Session::ShowTestCase(Ctx ctx, std::string_view ref
   auto found = findTestCase(ctx, ref);
   if (!found.ok()) return found.error();
   const client::TestCase& test = *found;
-  auto summary = testCaseSummaries(ctx, {test});
-  if (!summary.ok()) return summary.error();
-
   TestCaseDetail d;
-  static_cast<TestCaseSummary&>(d) = std::move(summary->front());
+  std::vector<TestCaseSummary> summary;
+  base::Error e = base::Concurrently({
+      [&] { return base::Store(testCaseSummaries(ctx, {test}), summary); },
+      [&] {
+        // The list of test cases carries no documents; the single record
+        // does. Documents are a decoration here, so a failure leaves them out.
+        if (auto full = C.TestCase(ctx, ProductID, test.ID); full.ok()) d.Documents = documentRefs(full->Documents);
+        return base::Error();
+      },
+      [&] { return coverage(ctx, test.ID, d.Requirements); },
+      [&] {
+        NameMap envNames;
+        std::vector<std::string> envs;
+        if (base::Error e = base::Concurrently(
+                {[&] { return base::Store(environmentNames(ctx), envNames); },
+                 [&] { return base::Store(C.TestCaseEnvironments(ctx, ProductID, test.ID), envs); }})) {
+          return e;
+        }
+        for (const auto& id : envs) {
+          const auto it = envNames.find(id);
+          d.Environments.push_back(it == envNames.end() ? "" : it->second);
+        }
+        return base::Error();
+      },
+      [&] { return results(ctx, test.ID, d.Results); },
+      [&] {
+        auto defects = C.TestCaseDefects(ctx, ProductID, test.ID);
+        if (!defects.ok()) return defects.error();
+        return base::Store(defectSummaries(ctx, *defects), d.Defects);
+      },
+      [&] { return base::Store(comments(ctx, "test_case", test.ID), d.Comments); },
+  });
+  if (e) return e;
+  static_cast<TestCaseSummary&>(d) = std::move(summary.front());
   d.Description = test.Description;
-  // The list of test cases carries no documents; the single record does.
-  // Documents are a decoration here, so a failure leaves them out.
-  if (auto full = C.TestCase(ctx, ProductID, test.ID); full.ok()) d.Documents = documentRefs(full->Documents);
+  return d;
+}
 
-  auto covered = C.TestCaseRequirements(ctx, ProductID, test.ID);
+base::Error Session::coverage(Ctx ctx, const std::string& testCaseID, std::vector<CoverageRef>& out) {
+  auto covered = C.TestCaseRequirements(ctx, ProductID, testCaseID);
   if (!covered.ok()) return covered.error();
-  for (const auto& link : *covered) {
-    CoverageRef cover;
-    cover.ID = link.RequirementID;
-    cover.LinkType = link.LinkType;
-    auto r = C.Requirement(ctx, ProductID, link.RequirementID);
-    if (r.ok()) {
-      cover.Identifier = r->Identifier;
-      cover.Title = r->Title;
-    } else if (!client::IsNotFound(r.error())) {
-      return r.error();
-    }
-    d.Requirements.push_back(std::move(cover));
+  out.resize(covered->size());
+  std::vector<std::function<base::Error()>> lookups;
+  for (size_t i = 0; i < covered->size(); ++i) {
+    lookups.push_back([&, i] {
+      const auto& link = (*covered)[i];
+      CoverageRef& cover = out[i];
+      cover.ID = link.RequirementID;
+      cover.LinkType = link.LinkType;
+      auto r = C.Requirement(ctx, ProductID, link.RequirementID);
+      if (r.ok()) {
+        cover.Identifier = r->Identifier;
+        cover.Title = r->Title;
+      }
+      return r.ok() || client::IsNotFound(r.error()) ? base::Error() : r.error();
+    });
   }
+  return base::Concurrently(std::move(lookups));
+}
 
-  auto envNames = environmentNames(ctx);
-  if (!envNames.ok()) return envNames.error();
-  auto envs = C.TestCaseEnvironments(ctx, ProductID, test.ID);
-  if (!envs.ok()) return envs.error();
-  for (const auto& id : *envs) {
-    const auto it = envNames->find(id);
-    d.Environments.push_back(it == envNames->end() ? "" : it->second);
+base::Error Session::results(Ctx ctx, const std::string& testCaseID, std::vector<ResultView>& out) {
+  std::vector<client::CampaignResult> list;
+  Shared<std::vector<client::Campaign>> campaignList;
+  NameMap envNames, defectIDs;
+  if (base::Error e = base::Concurrently({
+          [&] { return base::Store(environmentNames(ctx), envNames); },
+          [&] { return base::Store(C.TestCaseResults(ctx, ProductID, testCaseID), list); },
+          [&] { return base::Store(campaigns(ctx), campaignList); },
+          [&] {
+            defectIDs = defectIdentifiers(ctx);
+            return base::Error();
+          },
+      })) {
+    return e;
   }
-
-  auto results = C.TestCaseResults(ctx, ProductID, test.ID);
-  if (!results.ok()) return results.error();
-  auto campaignList = campaigns(ctx);
-  if (!campaignList.ok()) return campaignList.error();
   std::map<std::string, const client::Campaign*> campaignByID;
-  for (const auto& c : **campaignList) campaignByID[c.ID] = &c;
-  const NameMap defectIDs = defectIdentifiers(ctx);
-  for (const auto& r : *results) {
+  for (const auto& c : *campaignList) campaignByID[c.ID] = &c;
+  for (const auto& r : list) {
     ResultView v;
     if (auto it = campaignByID.find(r.CampaignID); it != campaignByID.end()) {
       v.Campaign = it->second->Name;
       v.CampaignStatus = it->second->Status;
     }
-    v.Environment = environmentOf(*envNames, r);
+    v.Environment = environmentOf(envNames, r);
     v.Status = r.Status;
     v.DefectID = r.DefectID;
     if (auto it = defectIDs.find(r.DefectID); it != defectIDs.end()) v.Defect = it->second;
     v.ExecutedAt = r.ExecutedAt;
-    d.Results.push_back(std::move(v));
+    out.push_back(std::move(v));
   }
-
-  auto defects = C.TestCaseDefects(ctx, ProductID, test.ID);
-  if (!defects.ok()) return defects.error();
-  auto defectList = defectSummaries(ctx, *defects);
-  if (!defectList.ok()) return defectList.error();
-  d.Defects = std::move(*defectList);
-  auto notes = comments(ctx, "test_case", test.ID);
-  if (!notes.ok()) return notes.error();
-  d.Comments = std::move(*notes);
-  return d;
+  return base::Error();
 }
 
 }  // namespace ops

@@ -1,3 +1,4 @@
+#include "base/concurrently.h"
 #include "base/text.h"
 #include "cli/ops/errors.h"
 #include "cli/ops/session.h"
@@ -54,55 +55,58 @@ base::Result<RequirementDetail> Session::ShowRequirement(Ctx ctx, std::string_vi
     return r.error();
   }
   if (!kind.empty() && r->Kind != kind) return notFound(std::string(kind), std::string(ref));
-  auto summary = requirementSummary(ctx, *r);
-  if (!summary.ok()) return summary.error();
-
+  // Everything else hangs off the item alone; the parts are fetched at
+  // once, and each part's own lookups only when it needs them.
   RequirementDetail d;
-  static_cast<RequirementSummary&>(d) = std::move(*summary);
+  RequirementSummary summary;
+  const bool task = r->Kind == "task";
+  base::Error e = base::Concurrently({
+      [&] { return base::Store(requirementSummary(ctx, *r), summary); },
+      [&] { return base::Store(nameFor(&Session::milestoneNames, ctx, r->MilestoneID), d.Milestone); },
+      [&] {
+        if (r->ParentID.empty()) return base::Error();
+        auto parent = C.Requirement(ctx, ProductID, r->ParentID);
+        if (parent.ok()) d.Parent = Ref{parent->ID, parent->Identifier, parent->Title};
+        return parent.ok() || client::IsNotFound(parent.error()) ? base::Error() : parent.error();
+      },
+      [&] {
+        auto children = C.RequirementChildren(ctx, ProductID, r->ID);
+        if (!children.ok()) return children.error();
+        for (const auto& child : *children) {
+          auto s = requirementSummary(ctx, child);
+          if (!s.ok()) return s.error();
+          d.Children.push_back(std::move(*s));
+        }
+        return base::Error();
+      },
+      [&] {
+        return base::Store(assignees(ctx, [&] { return C.RequirementAssignees(ctx, ProductID, r->ID); }),
+                           d.Assignees);
+      },
+      [&] {
+        if (task) return base::Error();
+        auto links = C.RequirementCapabilityLinks(ctx, ProductID, r->ID);
+        if (!links.ok()) return links.error();
+        return base::Store(capabilityRefs(ctx, *links), d.Capabilities);
+      },
+      [&] {
+        if (task) return base::Error();
+        auto tests = C.RequirementTestCases(ctx, ProductID, r->ID);
+        if (!tests.ok()) return tests.error();
+        return base::Store(testCaseSummaries(ctx, *tests), d.TestCases);
+      },
+      [&] {
+        auto defects = C.RequirementDefects(ctx, ProductID, r->ID);
+        if (!defects.ok()) return defects.error();
+        return base::Store(defectSummaries(ctx, *defects), d.Defects);
+      },
+      [&] { return base::Store(comments(ctx, task ? "task" : "requirement", r->ID), d.Comments); },
+  });
+  if (e) return e;
+  static_cast<RequirementSummary&>(d) = std::move(summary);
   d.Documents = documentRefs(r->Documents);
   d.Description = r->Description;
   d.DefinitionOfDone = r->DefinitionOfDone;
-  auto milestone = nameFor(&Session::milestoneNames, ctx, r->MilestoneID);
-  if (!milestone.ok()) return milestone.error();
-  d.Milestone = std::move(*milestone);
-  if (!r->ParentID.empty()) {
-    auto parent = C.Requirement(ctx, ProductID, r->ParentID);
-    if (parent.ok()) {
-      d.Parent = Ref{parent->ID, parent->Identifier, parent->Title};
-    } else if (!client::IsNotFound(parent.error())) {
-      return parent.error();
-    }
-  }
-  auto children = C.RequirementChildren(ctx, ProductID, r->ID);
-  if (!children.ok()) return children.error();
-  for (const auto& child : *children) {
-    auto s = requirementSummary(ctx, child);
-    if (!s.ok()) return s.error();
-    d.Children.push_back(std::move(*s));
-  }
-  auto people = assignees(ctx, [&] { return C.RequirementAssignees(ctx, ProductID, r->ID); });
-  if (!people.ok()) return people.error();
-  d.Assignees = std::move(*people);
-  if (r->Kind != "task") {
-    auto links = C.RequirementCapabilityLinks(ctx, ProductID, r->ID);
-    if (!links.ok()) return links.error();
-    auto capabilities = capabilityRefs(ctx, *links);
-    if (!capabilities.ok()) return capabilities.error();
-    d.Capabilities = std::move(*capabilities);
-    auto tests = C.RequirementTestCases(ctx, ProductID, r->ID);
-    if (!tests.ok()) return tests.error();
-    auto testSummaries = testCaseSummaries(ctx, *tests);
-    if (!testSummaries.ok()) return testSummaries.error();
-    d.TestCases = std::move(*testSummaries);
-  }
-  auto defects = C.RequirementDefects(ctx, ProductID, r->ID);
-  if (!defects.ok()) return defects.error();
-  auto defectList = defectSummaries(ctx, *defects);
-  if (!defectList.ok()) return defectList.error();
-  d.Defects = std::move(*defectList);
-  auto notes = comments(ctx, r->Kind == "task" ? "task" : "requirement", r->ID);
-  if (!notes.ok()) return notes.error();
-  d.Comments = std::move(*notes);
   return d;
 }
 
@@ -139,23 +143,22 @@ base::Result<ConstraintDetail> Session::ShowConstraint(Ctx ctx, std::string_view
     if (client::IsNotFound(c.error())) return notFound("constraint", std::string(ref));
     return c.error();
   }
-  auto summary = constraintSummary(ctx, *c);
-  if (!summary.ok()) return summary.error();
   ConstraintDetail d;
-  static_cast<ConstraintSummary&>(d) = std::move(*summary);
+  ConstraintSummary summary;
+  base::Error e = base::Concurrently({
+      [&] { return base::Store(constraintSummary(ctx, *c), summary); },
+      [&] { return base::Store(nameFor(&Session::milestoneNames, ctx, c->MilestoneID), d.Milestone); },
+      [&] {
+        auto links = C.ConstraintCapabilityLinks(ctx, ProductID, c->ID);
+        if (!links.ok()) return links.error();
+        return base::Store(capabilityRefs(ctx, *links), d.Capabilities);
+      },
+      [&] { return base::Store(comments(ctx, "constraint", c->ID), d.Comments); },
+  });
+  if (e) return e;
+  static_cast<ConstraintSummary&>(d) = std::move(summary);
   d.Documents = documentRefs(c->Documents);
   d.Description = c->Description;
-  auto milestone = nameFor(&Session::milestoneNames, ctx, c->MilestoneID);
-  if (!milestone.ok()) return milestone.error();
-  d.Milestone = std::move(*milestone);
-  auto links = C.ConstraintCapabilityLinks(ctx, ProductID, c->ID);
-  if (!links.ok()) return links.error();
-  auto capabilities = capabilityRefs(ctx, *links);
-  if (!capabilities.ok()) return capabilities.error();
-  d.Capabilities = std::move(*capabilities);
-  auto notes = comments(ctx, "constraint", c->ID);
-  if (!notes.ok()) return notes.error();
-  d.Comments = std::move(*notes);
   return d;
 }
 

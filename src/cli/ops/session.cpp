@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/concurrently.h"
 #include "base/text.h"
 #include "cli/ops/errors.h"
 #include "cli/ops/match.h"
@@ -20,15 +21,18 @@ base::Result<NameMap> namesOf(const base::Result<Shared<std::vector<T>>>& list) 
 }  // namespace
 
 base::Result<client::Product> Session::Product(Ctx ctx) {
-  {
-    std::lock_guard lock(mu_);
-    if (product_) return *product_;
-  }
-  base::Result<client::Product> p = C.Product(ctx, ProductID);
-  if (!p.ok()) return base::Wrap(p.error(), "product " + ProductID + ": " + p.error().Message());
+  auto p = cached<client::Product>("product", [&]() -> base::Result<client::Product> {
+    base::Result<client::Product> p = C.Product(ctx, ProductID);
+    if (!p.ok()) return base::Wrap(p.error(), "product " + ProductID + ": " + p.error().Message());
+    return p;
+  });
+  if (!p.ok()) return p.error();
+  return **p;
+}
+
+void Session::dropFailed(const std::string& key, const std::shared_ptr<Pending>& entry) {
   std::lock_guard lock(mu_);
-  product_ = *p;
-  return p;
+  if (auto it = cache_.find(key); it != cache_.end() && it->second == entry) cache_.erase(it);
 }
 
 // Built from the two workflows, so a command that needs both a workflow
@@ -36,11 +40,14 @@ base::Result<client::Product> Session::Product(Ctx ctx) {
 base::Result<Shared<std::map<std::string, client::Status>>> Session::statuses(Ctx ctx) {
   return cached<std::map<std::string, client::Status>>(
       "statuses", [&]() -> base::Result<std::map<std::string, client::Status>> {
+        Shared<std::vector<client::Status>> requirement, defect;
+        if (base::Error e = base::Concurrently({[&] { return base::Store(workflow(ctx, "requirement"), requirement); },
+                                                [&] { return base::Store(workflow(ctx, "defect"), defect); }})) {
+          return e;
+        }
         std::map<std::string, client::Status> byID;
-        for (const char* type : {"requirement", "defect"}) {
-          auto list = workflow(ctx, type);
-          if (!list.ok()) return list.error();
-          for (const auto& s : **list) byID[s.ID] = s;
+        for (const auto& list : {requirement, defect}) {
+          for (const auto& s : *list) byID[s.ID] = s;
         }
         return byID;
       });
@@ -60,11 +67,16 @@ base::Result<Shared<std::vector<client::Status>>> Session::workflow(Ctx ctx, con
 base::Result<Shared<std::map<std::string, client::Category>>> Session::categories(Ctx ctx) {
   return cached<std::map<std::string, client::Category>>(
       "categories", [&]() -> base::Result<std::map<std::string, client::Category>> {
+        const char* const types[] = {"requirement", "task", "constraint"};
+        std::vector<client::Category> lists[std::size(types)];
+        std::vector<std::function<base::Error()>> loads;
+        for (size_t i = 0; i < std::size(types); ++i) {
+          loads.push_back([&, i] { return base::Store(C.Categories(ctx, ProductID, types[i]), lists[i]); });
+        }
+        if (base::Error e = base::Concurrently(std::move(loads))) return e;
         std::map<std::string, client::Category> byID;
-        for (const char* type : {"requirement", "task", "constraint"}) {
-          auto list = C.Categories(ctx, ProductID, type);
-          if (!list.ok()) return list.error();
-          for (const auto& c : *list) byID[c.ID] = c;
+        for (const auto& list : lists) {
+          for (const auto& c : list) byID[c.ID] = c;
         }
         return byID;
       });

@@ -4,10 +4,11 @@
 // references people and agents type, and carries every product operation.
 //
 // A session may be used from several threads: its lock guards only the
-// cache and the product record and is never held during a request.
+// cache and is never held during a request.
 #pragma once
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -112,18 +113,35 @@ class Session {
   void forget(std::initializer_list<std::string_view> keys);
 
   // The cached value of key, or the loader's result, stored on success.
+  // Single-flight: while one caller loads a key, the others asking for it
+  // wait for that load and share its outcome, so parts of a view that run
+  // at once never fetch a list twice. A failure is not kept.
   template <class T>
   base::Result<Shared<T>> cached(const std::string& key, const std::function<base::Result<T>()>& loader) {
+    std::promise<Loaded> promise;
+    std::shared_ptr<Pending> entry;
+    bool mine = false;
     {
       std::lock_guard lock(mu_);
-      if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<const T>(it->second);
+      std::shared_ptr<Pending>& slot = cache_[key];
+      if (!slot) {
+        slot = std::make_shared<Pending>(promise.get_future().share());
+        mine = true;
+      }
+      entry = slot;
     }
-    base::Result<T> loaded = loader();
-    if (!loaded.ok()) return loaded.error();
-    auto value = std::make_shared<const T>(std::move(*loaded));
-    std::lock_guard lock(mu_);
-    cache_[key] = value;
-    return Shared<T>(value);
+    if (mine) {
+      base::Result<T> loaded = loader();
+      if (loaded.ok()) {
+        promise.set_value(std::shared_ptr<const void>(std::make_shared<const T>(std::move(*loaded))));
+      } else {
+        dropFailed(key, entry);
+        promise.set_value(loaded.error());
+      }
+    }
+    const Loaded& value = entry->get();
+    if (!value.ok()) return value.error();
+    return std::static_pointer_cast<const T>(*value);
   }
 
   // References.
@@ -160,6 +178,10 @@ class Session {
   NameMap defectIdentifiers(Ctx ctx);
   base::Result<std::vector<TestCaseSummary>> ListTestCases(Ctx ctx, const TestCaseQuery& q);
   base::Result<TestCaseDetail> ShowTestCase(Ctx ctx, std::string_view ref);
+  // The requirements a test case covers, and its results with their
+  // campaigns, environments and defects.
+  base::Error coverage(Ctx ctx, const std::string& testCaseID, std::vector<CoverageRef>& out);
+  base::Error results(Ctx ctx, const std::string& testCaseID, std::vector<ResultView>& out);
 
   // Documents.
   base::Result<std::vector<DocumentSummary>> ListDocuments(Ctx ctx, std::string_view state, std::string_view format,
@@ -211,6 +233,8 @@ class Session {
   base::Result<ops::Structure> Structure(Ctx ctx);
   base::Result<ComponentView> componentView(Ctx ctx, const std::string& componentID);
   base::Result<CapabilityDetail> ShowCapability(Ctx ctx, std::string_view ref);
+  // The requirements linked to a capability, as summaries.
+  base::Error linkedRequirements(Ctx ctx, const std::string& capabilityID, std::vector<RequirementSummary>& out);
   base::Result<ContextView> Context(Ctx ctx);
 
   // Structure writes. Each drops the cached lists it changes; deletions
@@ -239,9 +263,13 @@ class Session {
   base::Result<TestCaseDetail> LinkTestCase(Ctx ctx, const TestCaseLinks& in);
 
  private:
+  using Loaded = base::Result<std::shared_ptr<const void>>;
+  using Pending = std::shared_future<Loaded>;
+  // Drops the entry of a failed load, unless forget replaced it meanwhile.
+  void dropFailed(const std::string& key, const std::shared_ptr<Pending>& entry);
+
   std::mutex mu_;
-  std::optional<client::Product> product_;
-  std::map<std::string, std::shared_ptr<const void>> cache_;
+  std::map<std::string, std::shared_ptr<Pending>> cache_;
 };
 
 }  // namespace ops

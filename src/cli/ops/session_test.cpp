@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
+#include <thread>
+
 #include "cli/ops/errors.h"
 #include "cli/ops/fake_service_testing.h"
 
@@ -105,6 +109,37 @@ TEST_F(SessionTest, EachLookupListIsFetchedOncePerSession) {
   const std::vector<std::string> requests = service.requests();
   EXPECT_EQ(requests.size(), 7u);  // two status and three category lists, sprints, environments
   for (const auto& r : requests) EXPECT_EQ(std::count(requests.begin(), requests.end(), r), 1) << r;
+}
+
+// Callers that ask for a key while it loads wait for that one load and
+// share its outcome, a failure too; a failure is not kept.
+TEST_F(SessionTest, ConcurrentCallersShareOneLoad) {
+  for (const bool fails : {true, false}) {
+    std::atomic<int> loads = 0;
+    std::latch started(8);
+    std::vector<std::thread> callers;
+    std::vector<base::Result<Shared<int>>> got(8, base::New("not run"));
+    for (size_t i = 0; i < got.size(); ++i) {
+      callers.emplace_back([&, i] {
+        started.arrive_and_wait();
+        got[i] = session.cached<int>("answer", [&]() -> base::Result<int> {
+          ++loads;
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the others arrive meanwhile
+          if (fails) return base::New("boom");
+          return 42;
+        });
+      });
+    }
+    for (auto& t : callers) t.join();
+    EXPECT_EQ(loads, 1);
+    for (const auto& r : got) {
+      if (fails) {
+        EXPECT_EQ(r.error().Message(), "boom");
+      } else {
+        EXPECT_EQ(**r, 42);
+      }
+    }
+  }
 }
 
 TEST_F(SessionTest, ProductFailuresNameTheProduct) {

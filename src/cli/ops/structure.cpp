@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/concurrently.h"
 #include "cli/ops/errors.h"
 #include "cli/ops/session.h"
 #include "client/errors.h"
@@ -7,18 +8,20 @@
 namespace ops {
 
 base::Result<ops::Structure> Session::Structure(Ctx ctx) {
-  auto comps = components(ctx);
-  if (!comps.ok()) return comps.error();
-  auto caps = capabilities(ctx);
-  if (!caps.ok()) return caps.error();
+  Shared<std::vector<client::Component>> comps;
+  Shared<std::vector<client::Capability>> caps;
+  if (base::Error e = base::Concurrently({[&] { return base::Store(components(ctx), comps); },
+                                          [&] { return base::Store(capabilities(ctx), caps); }})) {
+    return e;
+  }
 
   ops::Structure s;
   std::map<std::string, size_t> position;
-  for (const auto& c : **comps) {
+  for (const auto& c : *comps) {
     position[c.ID] = s.Components.size();
     s.Components.push_back({c.ID, c.Name, c.Description, {}});
   }
-  for (const auto& c : **caps) {
+  for (const auto& c : *caps) {
     const CapabilityView view{c.ID, c.Name, c.Description};
     // A capability without a component, or of one since deleted, belongs
     // to the product as a whole.
@@ -46,37 +49,48 @@ base::Result<CapabilityDetail> Session::ShowCapability(Ctx ctx, std::string_view
   if (!cap.ok()) return cap.error();
   CapabilityDetail d;
   static_cast<CapabilityView&>(d) = {cap->ID, cap->Name, cap->Description};
-  auto component = nameFor(&Session::componentNames, ctx, cap->ComponentID);
-  if (!component.ok()) return component.error();
-  d.Component = std::move(*component);
-
-  auto links = C.CapabilityRequirementLinks(ctx, ProductID, cap->ID);
-  if (!links.ok()) return links.error();
-  for (const auto& link : *links) {
-    auto r = C.Requirement(ctx, ProductID, link.RequirementID);
-    if (!r.ok()) {
-      // A requirement deleted since it was linked is left out.
-      if (client::IsNotFound(r.error())) continue;
-      return r.error();
-    }
-    auto s = requirementSummary(ctx, *r);
-    if (!s.ok()) return s.error();
-    d.Requirements.push_back(std::move(*s));
-  }
-  auto tests = C.CapabilityTestCases(ctx, ProductID, cap->ID);
-  if (!tests.ok()) return tests.error();
-  auto testSummaries = testCaseSummaries(ctx, *tests);
-  if (!testSummaries.ok()) return testSummaries.error();
-  d.TestCases = std::move(*testSummaries);
-  auto defects = C.CapabilityDefects(ctx, ProductID, cap->ID);
-  if (!defects.ok()) return defects.error();
-  auto defectList = defectSummaries(ctx, *defects);
-  if (!defectList.ok()) return defectList.error();
-  d.Defects = std::move(*defectList);
-  auto notes = comments(ctx, "capability", cap->ID);
-  if (!notes.ok()) return notes.error();
-  d.Comments = std::move(*notes);
+  base::Error e = base::Concurrently({
+      [&] { return base::Store(nameFor(&Session::componentNames, ctx, cap->ComponentID), d.Component); },
+      [&] { return linkedRequirements(ctx, cap->ID, d.Requirements); },
+      [&] {
+        auto tests = C.CapabilityTestCases(ctx, ProductID, cap->ID);
+        if (!tests.ok()) return tests.error();
+        return base::Store(testCaseSummaries(ctx, *tests), d.TestCases);
+      },
+      [&] {
+        auto defects = C.CapabilityDefects(ctx, ProductID, cap->ID);
+        if (!defects.ok()) return defects.error();
+        return base::Store(defectSummaries(ctx, *defects), d.Defects);
+      },
+      [&] { return base::Store(comments(ctx, "capability", cap->ID), d.Comments); },
+  });
+  if (e) return e;
   return d;
+}
+
+base::Error Session::linkedRequirements(Ctx ctx, const std::string& capabilityID,
+                                        std::vector<RequirementSummary>& out) {
+  auto links = C.CapabilityRequirementLinks(ctx, ProductID, capabilityID);
+  if (!links.ok()) return links.error();
+  // Each link's requirement at once; a requirement deleted since it was
+  // linked is left out.
+  std::vector<std::optional<RequirementSummary>> found(links->size());
+  std::vector<std::function<base::Error()>> loads;
+  for (size_t i = 0; i < links->size(); ++i) {
+    loads.push_back([&, i] {
+      auto r = C.Requirement(ctx, ProductID, (*links)[i].RequirementID);
+      if (!r.ok()) return client::IsNotFound(r.error()) ? base::Error() : r.error();
+      auto s = requirementSummary(ctx, *r);
+      if (!s.ok()) return s.error();
+      found[i] = std::move(*s);
+      return base::Error();
+    });
+  }
+  if (base::Error e = base::Concurrently(std::move(loads))) return e;
+  for (auto& s : found) {
+    if (s) out.push_back(std::move(*s));
+  }
+  return base::Error();
 }
 
 }  // namespace ops

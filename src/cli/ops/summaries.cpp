@@ -1,5 +1,7 @@
 #include "cli/ops/session.h"
 
+#include "base/concurrently.h"
+
 namespace ops {
 namespace {
 
@@ -105,17 +107,16 @@ base::Result<std::vector<TestCaseSummary>> Session::testCaseSummaries(Ctx ctx,
                                                                       const std::vector<client::TestCase>& list) {
   std::vector<TestCaseSummary> out;
   if (list.empty()) return out;
-  auto componentMap = componentNames(ctx);
-  if (!componentMap.ok()) return componentMap.error();
-  auto capabilityMap = capabilityNames(ctx);
-  if (!capabilityMap.ok()) return capabilityMap.error();
-  auto pyramidMap = pyramidNames(ctx);
-  if (!pyramidMap.ok()) return pyramidMap.error();
+  NameMap componentMap, capabilityMap, pyramidMap;
+  if (base::Error e = base::Concurrently({[&] { return base::Store(componentNames(ctx), componentMap); },
+                                          [&] { return base::Store(capabilityNames(ctx), capabilityMap); },
+                                          [&] { return base::Store(pyramidNames(ctx), pyramidMap); }})) {
+    return e;
+  }
   out.reserve(list.size());
   for (const auto& t : list) {
-    out.push_back({t.ID, shortID(t.ID), t.Title, t.ExecutionMode, t.TestIdentifier,
-                   nameOf(*componentMap, t.ComponentID), nameOf(*capabilityMap, t.CapabilityID),
-                   nameOf(*pyramidMap, t.PyramidLevelID)});
+    out.push_back({t.ID, shortID(t.ID), t.Title, t.ExecutionMode, t.TestIdentifier, nameOf(componentMap, t.ComponentID),
+                   nameOf(capabilityMap, t.CapabilityID), nameOf(pyramidMap, t.PyramidLevelID)});
   }
   return out;
 }

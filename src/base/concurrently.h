@@ -1,0 +1,19 @@
+// Runs independent pieces of work at once and waits for all of them.
+//
+// The first failure in the order the work was given is the one returned,
+// whatever order the pieces finish in, so a caller reports the same error
+// as if it had run them one after another. A failure does not stop the
+// others: each may still be the earlier failure. Cancelling the context
+// they share is what stops them all.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "base/error.h"
+
+namespace base {
+
+Error Concurrently(std::vector<std::function<Error()>> work);
+
+}  // namespace base
