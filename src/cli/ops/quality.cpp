@@ -175,11 +175,7 @@ base::Result<TestCaseDetail> Session::ShowTestCase(Ctx ctx, std::string_view ref
         return base::Error();
       },
       [&] { return results(ctx, test.ID, d.Results); },
-      [&] {
-        auto defects = C.TestCaseDefects(ctx, ProductID, test.ID);
-        if (!defects.ok()) return defects.error();
-        return base::Store(defectSummaries(ctx, *defects), d.Defects);
-      },
+      [&] { return storeSummaries(ctx, C.TestCaseDefects(ctx, ProductID, test.ID), d.Defects); },
       [&] { return base::Store(comments(ctx, "test_case", test.ID), d.Comments); },
   });
   if (e) return e;

@@ -91,15 +91,9 @@ base::Result<RequirementDetail> Session::ShowRequirement(Ctx ctx, std::string_vi
       },
       [&] {
         if (task) return base::Error();
-        auto tests = C.RequirementTestCases(ctx, ProductID, r->ID);
-        if (!tests.ok()) return tests.error();
-        return base::Store(testCaseSummaries(ctx, *tests), d.TestCases);
+        return storeSummaries(ctx, C.RequirementTestCases(ctx, ProductID, r->ID), d.TestCases);
       },
-      [&] {
-        auto defects = C.RequirementDefects(ctx, ProductID, r->ID);
-        if (!defects.ok()) return defects.error();
-        return base::Store(defectSummaries(ctx, *defects), d.Defects);
-      },
+      [&] { return storeSummaries(ctx, C.RequirementDefects(ctx, ProductID, r->ID), d.Defects); },
       [&] { return base::Store(comments(ctx, task ? "task" : "requirement", r->ID), d.Comments); },
   });
   if (e) return e;

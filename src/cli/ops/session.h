@@ -160,6 +160,12 @@ class Session {
   base::Result<ConstraintSummary> constraintSummary(Ctx ctx, const client::Constraint& c);
   base::Result<std::vector<DefectSummary>> defectSummaries(Ctx ctx, const std::vector<client::Defect>& list);
   base::Result<std::vector<TestCaseSummary>> testCaseSummaries(Ctx ctx, const std::vector<client::TestCase>& list);
+  // The summaries of a fetched list stored in out, or the error of the
+  // fetch or of the summaries.
+  base::Error storeSummaries(Ctx ctx, const base::Result<std::vector<client::Defect>>& list,
+                             std::vector<DefectSummary>& out);
+  base::Error storeSummaries(Ctx ctx, const base::Result<std::vector<client::TestCase>>& list,
+                             std::vector<TestCaseSummary>& out);
   base::Result<std::vector<CommentView>> comments(Ctx ctx, std::string_view ownerType, std::string_view ownerID);
   base::Result<std::vector<std::string>> assignees(
       Ctx ctx, const std::function<base::Result<std::vector<client::Assignment>>()>& loader);

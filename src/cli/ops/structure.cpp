@@ -52,16 +52,8 @@ base::Result<CapabilityDetail> Session::ShowCapability(Ctx ctx, std::string_view
   base::Error e = base::Concurrently({
       [&] { return base::Store(nameFor(&Session::componentNames, ctx, cap->ComponentID), d.Component); },
       [&] { return linkedRequirements(ctx, cap->ID, d.Requirements); },
-      [&] {
-        auto tests = C.CapabilityTestCases(ctx, ProductID, cap->ID);
-        if (!tests.ok()) return tests.error();
-        return base::Store(testCaseSummaries(ctx, *tests), d.TestCases);
-      },
-      [&] {
-        auto defects = C.CapabilityDefects(ctx, ProductID, cap->ID);
-        if (!defects.ok()) return defects.error();
-        return base::Store(defectSummaries(ctx, *defects), d.Defects);
-      },
+      [&] { return storeSummaries(ctx, C.CapabilityTestCases(ctx, ProductID, cap->ID), d.TestCases); },
+      [&] { return storeSummaries(ctx, C.CapabilityDefects(ctx, ProductID, cap->ID), d.Defects); },
       [&] { return base::Store(comments(ctx, "capability", cap->ID), d.Comments); },
   });
   if (e) return e;

@@ -121,6 +121,18 @@ base::Result<std::vector<TestCaseSummary>> Session::testCaseSummaries(Ctx ctx,
   return out;
 }
 
+base::Error Session::storeSummaries(Ctx ctx, const base::Result<std::vector<client::Defect>>& list,
+                                    std::vector<DefectSummary>& out) {
+  if (!list.ok()) return list.error();
+  return base::Store(defectSummaries(ctx, *list), out);
+}
+
+base::Error Session::storeSummaries(Ctx ctx, const base::Result<std::vector<client::TestCase>>& list,
+                                    std::vector<TestCaseSummary>& out) {
+  if (!list.ok()) return list.error();
+  return base::Store(testCaseSummaries(ctx, *list), out);
+}
+
 base::Result<std::vector<CommentView>> Session::comments(Ctx ctx, std::string_view ownerType,
                                                          std::string_view ownerID) {
   auto list = C.Comments(ctx, ProductID, ownerType, ownerID);
