@@ -9,6 +9,14 @@ const std::vector<std::string> kReadTools = {
     "document_revisions", "document_diff",
 };
 
+const std::vector<std::string> kWriteTools = {
+    "set_requirement_status", "create_backlog_item", "create_defect",     "set_defect_status", "add_comment",
+    "create_component",       "update_component",    "create_capability", "update_capability", "link_capability",
+    "unlink_capability",      "link_test_case",      "unlink_test_case",  "sync_test_cases",   "create_constraint",
+    "update_constraint",      "create_document",     "update_document",   "link_document",     "unlink_document",
+    "restore_document",
+};
+
 Invocation McpProductTest::mcp(std::vector<std::string> flags, const std::string& token,
                                const std::string& product) {
   Ruvelo r;

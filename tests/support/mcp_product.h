@@ -12,6 +12,8 @@ namespace testing_support {
 
 // The read tools in the order "tools/list" gives them.
 extern const std::vector<std::string> kReadTools;
+// The write tools, which follow them when the server is not read-only.
+extern const std::vector<std::string> kWriteTools;
 
 class McpProductTest : public MockProductTest {
  protected:
