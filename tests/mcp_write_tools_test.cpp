@@ -5,13 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <regex>
 #include <set>
-#include <sstream>
 
-#include "json/validate.h"
+#include "base/fs.h"
 #include "support/mcp_product.h"
 
 namespace {
@@ -23,30 +20,8 @@ using ::testing::IsEmpty;
 const std::string kGoRun = std::string(RUVELO_REPORTS) + "/go-test.json";
 const char* const kRoleRefusal = "(not permitted for your Ruvelo role in this product; ask a product owner)";
 
-// Timestamps come from the mock's clock, which may tick between two runs.
-std::string withoutTimes(const std::string& text) {
-  static const std::regex stamp(R"(\d{4}-\d\d-\d\d[T ]\d\d:\d\d(:\d\d(\.\d+)?)?Z?)");
-  return std::regex_replace(text, stamp, "<time>");
-}
-
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class McpWriteTools : public McpProductTest {
  protected:
-  static std::map<std::string, json::Value> outputSchemas(McpSession& s) {
-    std::map<std::string, json::Value> schemas;
-    json::Value answer = s.request("tools/list", json::Value::object());
-    for (json::Value& t : answer["result"]["tools"]) {
-      schemas[t["name"].get<std::string>()] = t["outputSchema"];
-    }
-    return schemas;
-  }
-
   // Starts from the seed, runs the set-up commands, and forgets their requests.
   static void fromSeed(const std::vector<std::vector<std::string>>& setup) {
     mock().reset();
@@ -141,14 +116,7 @@ TEST_F(McpWriteTools, EachToolChangesAndAnswersAsItsCommand) {
 
     EXPECT_THAT(tool.writes, ::testing::Not(IsEmpty())) << label;
     EXPECT_EQ(tool.writes, commandWrites) << label;
-    json::Value r = tool.result;
-    EXPECT_FALSE(r.contains("isError")) << label << ": " << r.dump();
-    ASSERT_EQ(r["content"].size(), 1u) << label;
-    EXPECT_EQ(withoutTimes(r["content"][0]["text"]), withoutTimes(text.out)) << label;
-    EXPECT_EQ(withoutTimes(r.value("structuredContent", json::Value()).dump()), withoutTimes(json::Value::parse(view.out).dump()))
-        << label;
-    EXPECT_EQ(json::Validate(schemas.at(c.tool), json::Document::parse(r["structuredContent"].dump())).Message(), "")
-        << label;
+    ExpectAnswersAsCommand(tool.result, text.out, json::Value::parse(view.out), schemas.at(c.tool), label);
   }
   covered.insert("sync_test_cases");  // its own test, below
   EXPECT_EQ(covered, std::set<std::string>(kWriteTools.begin(), kWriteTools.end()));
@@ -157,7 +125,7 @@ TEST_F(McpWriteTools, EachToolChangesAndAnswersAsItsCommand) {
 TEST_F(McpWriteTools, SyncSummarisesTheCreatedTestCases) {
   McpSession s(mcp({}));
   s.initialize();
-  const json::Value report = fileText(kGoRun);
+  const json::Value report = *base::ReadFile(kGoRun);
   for (const bool dryRun : {true, false}) {
     json::Value arguments{{"report", report}, {"pyramid_level", "unit"}};
     std::vector<std::string> command = {"test", "sync", kGoRun, "--pyramid-level", "unit", "-o", "json"};
