@@ -9,37 +9,13 @@
 #include <set>
 
 #include "base/sha256.h"
-#include "json/validate.h"
 #include "support/mcp_product.h"
 
 namespace {
 
 using namespace testing_support;
 
-class McpReadTools : public McpProductTest {
- protected:
-  // Each tool's output schema, by name.
-  static std::map<std::string, json::Value> outputSchemas(McpSession& s) {
-    std::map<std::string, json::Value> schemas;
-    json::Value answer = s.request("tools/list", json::Value::object());
-    for (json::Value& t : answer["result"]["tools"]) {
-      schemas[t["name"].get<std::string>()] = t["outputSchema"];
-    }
-    return schemas;
-  }
-};
-
-// What "tools/call" answered with, compared with the command's output.
-void expectAnswersAsCommand(const json::Value& r, const Outcome& text, json::Value structured, bool list,
-                            const json::Value& schema, const std::string& label) {
-  if (list) structured = json::Value{{"items", structured}};
-  EXPECT_FALSE(r.contains("isError")) << label << ": " << r.dump();
-  ASSERT_EQ(r["content"].size(), 1u) << label;
-  EXPECT_EQ(r["content"][0]["type"], "text");
-  EXPECT_EQ(r["content"][0]["text"], text.out) << label;
-  EXPECT_EQ(r.value("structuredContent", json::Value()), structured) << label;  // member order included
-  EXPECT_EQ(json::Validate(schema, json::Document::parse(structured.dump())).Message(), "") << label;
-}
+class McpReadTools : public McpProductTest {};
 
 struct ToolCase {
   std::string tool;
@@ -91,8 +67,9 @@ TEST_F(McpReadTools, EachToolAnswersAsItsCommandPrints) {
     const Outcome view = ruvelo(asJSON);
     ASSERT_EQ(text.code, 0) << label << "\n" << text.err;
     ASSERT_EQ(view.code, 0) << label << "\n" << view.err;
-    expectAnswersAsCommand(s.call(c.tool, c.arguments), text, json::Value::parse(view.out), c.list,
-                           schemas.at(c.tool), label);
+    json::Value structured = json::Value::parse(view.out);
+    if (c.list) structured = json::Value{{"items", structured}};
+    ExpectAnswersAsCommand(s.call(c.tool, c.arguments), text.out, structured, schemas.at(c.tool), label);
   }
   covered.insert("export_specification");  // its own test, below
   EXPECT_EQ(covered, std::set<std::string>(kReadTools.begin(), kReadTools.end()));
@@ -104,7 +81,7 @@ TEST_F(McpReadTools, NoActiveCampaignIsAResultWithoutACampaign) {
   const Outcome text = ruvelo({"campaign", "status", "-o", "md"}, kLegacyProduct);
   const Outcome view = ruvelo({"campaign", "status", "-o", "json"}, kLegacyProduct);
   ASSERT_EQ(view.out, "{\n  \"campaign\": null,\n  \"message\": \"no testing campaign is active\"\n}\n");
-  expectAnswersAsCommand(s.call("campaign_status", json::Value::object()), text, json::Value::parse(view.out), false,
+  ExpectAnswersAsCommand(s.call("campaign_status", json::Value::object()), text.out, json::Value::parse(view.out),
                          outputSchemas(s).at("campaign_status"), "campaign_status");
 }
 

@@ -42,21 +42,27 @@ TEST_F(McpServer, HandshakeAnswersTheClientsVersionOrItsNewest) {
   }
 }
 
-TEST_F(McpServer, ListsTheReadToolsInOrder) {
-  for (const auto& flags : {std::vector<std::string>{"--read-only"}, std::vector<std::string>{}}) {
-    McpSession s(mcp(flags));
+TEST_F(McpServer, ListsTheToolsInOrderAndTheWriteToolsOnlyWhenNotReadOnly) {
+  for (const bool readOnly : {true, false}) {
+    McpSession s(mcp(readOnly ? std::vector<std::string>{"--read-only"} : std::vector<std::string>{}));
     s.initialize();
     json::Value tools = s.request("tools/list", json::Value::object())["result"]["tools"];
     std::vector<std::string> names;
     for (auto& t : tools) {
       names.push_back(t["name"]);
-      EXPECT_EQ(t["annotations"].dump(), R"({"title":)" + t["title"].dump() +
-                                             R"(,"readOnlyHint":true,"idempotentHint":true,"openWorldHint":true})");
+      const bool reads = names.size() <= kReadTools.size();
+      const std::string idempotent = reads || t["annotations"]["idempotentHint"] == true ? "true" : "false";
+      EXPECT_EQ(t["annotations"].dump(),
+                R"({"title":)" + t["title"].dump() +
+                    (reads ? R"(,"readOnlyHint":true)" : R"(,"readOnlyHint":false,"destructiveHint":false)") +
+                    R"(,"idempotentHint":)" + idempotent + R"(,"openWorldHint":true})")
+          << names.back();
       EXPECT_EQ(t["inputSchema"]["type"], "object");
       EXPECT_EQ(t["outputSchema"]["type"], "object");
     }
-    // Write tools join this list when the server is not read-only.
-    EXPECT_EQ(names, kReadTools);
+    std::vector<std::string> expected = kReadTools;
+    if (!readOnly) expected.insert(expected.end(), kWriteTools.begin(), kWriteTools.end());
+    EXPECT_EQ(names, expected);
     json::Value byName = json::Value::object();
     for (auto& t : tools) byName[t["name"].get<std::string>()] = t;
     EXPECT_EQ(byName["get_requirement"].dump(),
@@ -74,6 +80,14 @@ TEST_F(McpServer, ListsTheReadToolsInOrder) {
     EXPECT_EQ(byName["list_constraints"]["outputSchema"]["required"].dump(), R"(["items"])");
     // The tools without arguments take an empty object and nothing else.
     EXPECT_EQ(byName["get_context"]["inputSchema"].dump(), R"({"type":"object","additionalProperties":false})");
+    // A new value may be absent (unchanged), null (unchanged) or given.
+    if (!readOnly) {
+      EXPECT_EQ(byName["update_component"]["inputSchema"].dump(),
+                R"({"type":"object","properties":{"ref":{"type":"string","description":"the component: name or ID"},)"
+                R"("name":{"type":["null","string"],"description":"new name"},"description":{"type":["null","string"],)"
+                R"("description":"new Markdown description; empty clears it"}},"required":["ref"],)"
+                R"("additionalProperties":false})");
+    }
   }
 }
 

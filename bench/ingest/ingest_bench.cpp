@@ -8,7 +8,8 @@
 // its standard input, so that the peak resident memory is that of one
 // parse. Throughput is input size over processor time (user and system):
 // of the first parse, which pays for fresh memory as a command does, and of
-// the best of N parses in the same process.
+// the best of N parses in the same process. JUnit is measured twice: with
+// the streaming reader, and with the DOM parser it replaced ("junit-dom").
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "ingest/ingest.h"
+#include "junit_dom.h"
 #include "reports.h"
 #include "common/child.h"
 
@@ -40,7 +42,20 @@ const input kInputs[] = {
     {"go-json", "go-test.json", 50 * kMB, bench::GoJSONReport},
     {"go-text", "go-test.txt", 50 * kMB, bench::GoTextReport},
     {"junit", "junit.xml", 20 * kMB, bench::JUnitReport},
+    {"junit-dom", "junit.xml", 20 * kMB, bench::JUnitReport},
 };
+
+// The parse of one input: the parser of the format, or the old JUnit one.
+base::Result<size_t> parseResults(base::Reader& in, const char* format) {
+  if (std::strcmp(format, "junit-dom") == 0) {
+    base::Result<report::Report> r = bench::ParseJUnitDOM(in, true);
+    if (!r.ok()) return r.error();
+    return r->Results.size();
+  }
+  base::Result<ingest::Parsed> parsed = ingest::Parse(in, format, "package");
+  if (!parsed.ok()) return parsed.error();
+  return parsed->Report.Results.size();
+}
 
 // The process's peak resident memory in KiB. Not getrusage: its maximum
 // survives exec, so a child would report the generator's peak.
@@ -70,14 +85,14 @@ double parseOnce(const char* format, const char* path, size_t* results) {
   }
   base::FdReader in(fd);
   const double start = cpuSeconds();
-  base::Result<ingest::Parsed> parsed = ingest::Parse(in, format, "package");
+  base::Result<size_t> parsed = parseResults(in, format);
   const double elapsed = cpuSeconds() - start;
   close(fd);
   if (!parsed.ok()) {
     std::fprintf(stderr, "%s: %s\n", path, parsed.error().Message().c_str());
     std::exit(1);
   }
-  *results = parsed->Report.Results.size();
+  *results = *parsed;
   return elapsed;
 }
 
@@ -109,7 +124,7 @@ int main(int argc, char** argv) {
   if (temporary) dir = std::filesystem::temp_directory_path() / ("ingest_bench." + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
 
-  std::printf("%-8s %9s %9s %11s %10s %9s %9s %8s\n", "format", "input MB", "results", "first MB/s", "best MB/s",
+  std::printf("%-9s %9s %9s %11s %10s %9s %9s %8s\n", "format", "input MB", "results", "first MB/s", "best MB/s",
               "peak MB", "idle MB", "x input");
   for (const input& in : kInputs) {
     const std::filesystem::path path = dir / in.file;
@@ -124,7 +139,7 @@ int main(int argc, char** argv) {
     size_t results = 0;
     if (std::sscanf(line.c_str(), "%lf %lf %ld %ld %zu", &first, &best, &idleKB, &peakKB, &results) != 5) return 1;
     const double peak = static_cast<double>(peakKB) * 1024;
-    std::printf("%-8s %9.1f %9zu %11.0f %10.0f %9.1f %9.1f %8.2f\n", in.format, size / kMB, results,
+    std::printf("%-9s %9.1f %9zu %11.0f %10.0f %9.1f %9.1f %8.2f\n", in.format, size / kMB, results,
                 size / kMB / first, size / kMB / best, peak / kMB, static_cast<double>(idleKB) * 1024 / kMB,
                 peak / size);
   }

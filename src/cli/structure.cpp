@@ -26,7 +26,7 @@ struct confirmOptions {
 // A changed component, shown as a structure holding just that component.
 base::Error emitComponent(App& app, const ops::ComponentView& view) {
   return app.emit(view, [&](base::Writer& w, output::Format f) {
-    return render::Structure(w, f, ops::Structure{.Components = {view}});
+    return render::Component(w, f, view);
   });
 }
 

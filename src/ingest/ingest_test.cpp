@@ -77,6 +77,9 @@ TEST(Detect, FindsEventsBehindPlainTextWithinTheFirstMiB) {
       // Every action test2json writes counts.
       {"x\n{\"Action\":\"build-fail\"}", "go-json"},
       {"x\n{\"Action\":\"bench\"}", "go-json"},
+      // An action written with escapes is read as decoded.
+      {"x\n{\"Action\":\"\\u0070ass\"}", "go-json"},
+      {"x\n{\"Action\":\"pass\\n\"}", "go-text"},
       // The window: a line beginning within the first MiB counts, even when
       // it ends beyond it; a line beginning after it does not.
       {window.substr(2) + "\n" + std::string(kPassEvent), "go-json"},

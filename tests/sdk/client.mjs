@@ -1,9 +1,10 @@
-// The official MCP TypeScript SDK as a client of `ruvelo mcp --read-only`:
-// it connects over stdio, lists the tools, and calls every read tool. The
-// SDK checks each structured result against the tool's output schema and
-// fails the call when it does not match.
+// The official MCP TypeScript SDK as a client of `ruvelo mcp`: it connects
+// over stdio, lists the tools, and calls every read tool, or with "write"
+// every write tool of a server that is not read-only. The SDK checks each
+// structured result against the tool's output schema and fails the call
+// when it does not match.
 //
-// usage: node client.mjs <ruvelo executable>   (RUVELO_* in the environment)
+// usage: node client.mjs <ruvelo executable> [write]   (RUVELO_* in the environment)
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 
@@ -27,6 +28,34 @@ const readTools = [
   ["document_diff", { ref: "DOC-1" }],
 ];
 
+// In order: later calls use what earlier ones created.
+const test = "example.com/app/calc.TestSplitEvenly";
+const writeTools = [
+  ["set_requirement_status", { ref: "FR-4", status: "In Progress" }],
+  ["create_backlog_item", { title: "Round half to even", parent: "FR-2" }],
+  ["create_defect", { title: "Crash on empty group", requirement: "FR-2" }],
+  ["set_defect_status", { ref: "DF-3", status: "Confirmed" }],
+  ["add_comment", { ref: "FR-1", body: "Agreed" }],
+  ["create_component", { name: "Billing" }],
+  ["update_component", { ref: "Billing", description: "Invoices" }],
+  ["create_capability", { name: "Receipts", component: "Billing" }],
+  ["update_capability", { ref: "Receipts", component: "" }],
+  ["link_capability", { capability: "Receipts", items: ["FR-4", "SC-1"] }],
+  ["unlink_capability", { capability: "Receipts", items: ["SC-1"] }],
+  ["link_test_case", { test_case: test, requirement: "FR-1" }],
+  ["unlink_test_case", { test_case: test, requirement: "FR-1" }],
+  ["sync_test_cases", { test_identifiers: ["example.com/app/calc.TestRound"] }],
+  ["create_constraint", { title: "Logs carry no tokens", compliance: "met" }],
+  ["update_constraint", { ref: "AC-1", compliance: "violated" }],
+  ["create_document", { title: "Rates API", format: "json", body: "{}\n" }],
+  ["update_document", { ref: "DOC-3", state: "current" }],
+  ["link_document", { document: "DOC-3", items: ["FR-4"] }],
+  ["unlink_document", { document: "DOC-3", items: ["FR-4"] }],
+  ["restore_document", { ref: "DOC-1", revision: 1 }],
+];
+
+const writes = process.argv[3] === "write";
+
 function fail(message) {
   console.error(message);
   process.exit(1);
@@ -34,7 +63,7 @@ function fail(message) {
 
 const transport = new StdioClientTransport({
   command: process.argv[2],
-  args: ["mcp", "--read-only"],
+  args: writes ? ["mcp"] : ["mcp", "--read-only"],
   env: process.env,
   stderr: "inherit",
 });
@@ -46,10 +75,10 @@ if (server?.name !== "ruvelo") fail(`server identity: ${JSON.stringify(server)}`
 
 const { tools } = await client.listTools();
 const names = tools.map((t) => t.name);
-const wanted = readTools.map(([name]) => name);
+const wanted = (writes ? [...readTools, ...writeTools] : readTools).map(([name]) => name);
 if (JSON.stringify(names) !== JSON.stringify(wanted)) fail(`tools: ${names.join(", ")}`);
 
-for (const [name, args] of readTools) {
+for (const [name, args] of writes ? writeTools : readTools) {
   let result;
   try {
     result = await client.callTool({ name, arguments: args });

@@ -11,12 +11,15 @@ namespace {
 
 using namespace testing_support;
 
-TEST(McpSdkClient, ConnectsListsAndCallsEveryReadTool) {
+// Runs client.mjs with these arguments against a fresh mock service.
+Outcome runClient(const std::vector<std::string>& args) {
   MockService mock;
   const char* path = std::getenv("PATH");
-  const Outcome o = run(Invocation{
+  std::vector<std::string> all = {SDK_DIR "/client.mjs", RUVELO_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  return run(Invocation{
       .program = NODE_EXECUTABLE,
-      .args = {SDK_DIR "/client.mjs", RUVELO_BINARY},
+      .args = all,
       .env = {{"PATH", path != nullptr ? path : "/usr/bin:/bin"},
               {"HOME", "/nonexistent"},
               {"RUVELO_CONFIG_DIR", "/nonexistent/ruvelo"},
@@ -26,6 +29,15 @@ TEST(McpSdkClient, ConnectsListsAndCallsEveryReadTool) {
               {"RUVELO_PRODUCT", kDemoProduct}},
       .cwd = SDK_DIR,
   });
+}
+
+TEST(McpSdkClient, ConnectsListsAndCallsEveryReadTool) {
+  const Outcome o = runClient({});
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+}
+
+TEST(McpSdkClient, CallsEveryWriteToolOfAServerThatIsNotReadOnly) {
+  const Outcome o = runClient({"write"});
   EXPECT_EQ(o.code, 0) << o.out << o.err;
 }
 

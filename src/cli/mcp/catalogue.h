@@ -20,4 +20,12 @@ void addQualityTools(Server& s, const handlers& h);
 // list_documents, get_document, document_revisions, document_diff.
 void registerDocumentReadTools(Server& s, const handlers& h);
 
+// The tools that change the product, for a server that is not read-only:
+// the backlog and comment tools, then the two groups below.
+void registerWriteTools(Server& s, const handlers& h);
+// Components, capabilities, test case links and sync, constraints.
+void registerStructureWriteTools(Server& s, const handlers& h);
+// Creating, changing, linking and restoring documents.
+void registerDocumentWriteTools(Server& s, const handlers& h);
+
 }  // namespace mcp

@@ -12,7 +12,7 @@ std::unique_ptr<Server> New(std::function<base::Result<std::shared_ptr<ops::Sess
   auto s = std::make_unique<Server>(buildinfo::String(), std::string(kInstructions), std::move(send));
   const handlers h{std::move(newSession)};
   registerReadTools(*s, h);
-  (void)readOnly;  // the write tools register here, when not read-only
+  if (!readOnly) registerWriteTools(*s, h);
   return s;
 }
 

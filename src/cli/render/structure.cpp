@@ -32,6 +32,10 @@ base::Error Structure(base::Writer& w, output::Format f, const ops::Structure& s
   return table(w, f, "No components or capabilities defined.", {"Component", "Capability"}, rows);
 }
 
+base::Error Component(base::Writer& w, output::Format f, const ops::ComponentView& c) {
+  return Structure(w, f, ops::Structure{.Components = {c}});
+}
+
 void structureMD(doc& d, const ops::Structure& s) {
   if (s.Components.empty() && s.ProductLevel.empty()) {
     d.raw("_No components or capabilities defined._\n\n");

@@ -13,6 +13,8 @@ base::Error Structure(base::Writer& w, output::Format f, const ops::Structure& s
 // Appends the tree: components in bold with their capabilities beneath,
 // then the product-level capabilities.
 void structureMD(doc& d, const ops::Structure& s);
+// One component with its capabilities: the tree holding only it.
+base::Error Component(base::Writer& w, output::Format f, const ops::ComponentView& c);
 base::Error Capability(base::Writer& w, const ops::CapabilityDetail& c);
 
 }  // namespace render

@@ -133,4 +133,11 @@ base::Error Sync(base::Writer& w, const ops::SyncResult& r) {
   return w.Write(out);
 }
 
+base::Error SyncSummary(base::Writer& w, const ops::SyncResult& r) {
+  std::string out = std::to_string(r.Created.size()) + " test cases " + (r.DryRun ? "would be created" : "created") +
+                    ", " + std::to_string(r.Existing) + " already existed.\n";
+  for (const ops::TestCaseSummary& t : r.Created) out += "- `" + t.TestIdentifier + "` " + t.Title + "\n";
+  return w.Write(out);
+}
+
 }  // namespace render

@@ -13,5 +13,7 @@ base::Error TestRun(base::Writer& w, const ops::TestRunView& v);
 
 // The test cases that sync created, or would create in a dry run.
 base::Error Sync(base::Writer& w, const ops::SyncResult& r);
+// The same as a Markdown summary, for the MCP tool.
+base::Error SyncSummary(base::Writer& w, const ops::SyncResult& r);
 
 }  // namespace render

@@ -28,8 +28,10 @@ bool IsEvent(std::string_view line) {
                                                   "skip",  "output", "bench", "build-output", "build-fail"};
   line = base::TrimSpace(line);
   if (!line.starts_with('{')) return false;
+  // The event's texts may live in the decoder, which must outlast them.
+  eventDecoder decoder;
   event ev;
-  if (!eventDecoder().Decode(line, &ev)) return false;
+  if (!decoder.Decode(line, &ev)) return false;
   return std::find(std::begin(kActions), std::end(kActions), ev.Action) != std::end(kActions);
 }
 
