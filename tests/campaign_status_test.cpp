@@ -11,6 +11,7 @@ namespace {
 
 using namespace testing_support;
 using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
 
 class CampaignStatus : public MockProductTest {};
 
@@ -93,15 +94,15 @@ TEST_F(CampaignStatus, EachListIsFetchedOnce) {
   mock().clearRequests();
   ASSERT_EQ(ruvelo({"campaign", "status"}).code, 0);
   const std::string campaign = "/P/campaigns/35f4e01a-77ee-50a6-8c6f-4b185e9a12b8";
-  EXPECT_EQ(requests(), (std::vector<std::string>{"GET /P/campaigns", "GET " + campaign + "/progress",
-                                                  "GET " + campaign + "/results", "GET /P/runtime-environments",
-                                                  "GET /P/test-cases", "GET /P/defects"}));
+  EXPECT_THAT(requests(), UnorderedElementsAre("GET /P/campaigns", "GET " + campaign + "/progress",
+                                               "GET " + campaign + "/results", "GET /P/runtime-environments",
+                                               "GET /P/test-cases", "GET /P/defects"));
   // Without results needing attention neither test cases nor defects are asked for.
   mock().clearRequests();
   ASSERT_EQ(ruvelo({"campaign", "status", "Beta acceptance"}).code, 0);
   const std::string beta = "/P/campaigns/70424582-27e3-5bba-8715-583634ca3d79";
-  EXPECT_EQ(requests(), (std::vector<std::string>{"GET /P/campaigns", "GET " + beta + "/progress",
-                                                  "GET " + beta + "/results", "GET /P/runtime-environments"}));
+  EXPECT_THAT(requests(), UnorderedElementsAre("GET /P/campaigns", "GET " + beta + "/progress",
+                                               "GET " + beta + "/results", "GET /P/runtime-environments"));
 }
 
 TEST_F(CampaignStatus, JSONFollowsTheDeclaredFields) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -17,7 +18,20 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using Clock = std::chrono::steady_clock;
 
-class McpServer : public McpProductTest {};
+class McpServer : public McpProductTest {
+ protected:
+  // Waits until the service has received a request whose line starts so.
+  static void awaitRequest(const std::string& prefix) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    const auto arrived = [&] {
+      return std::ranges::any_of(requests(), [&](const std::string& r) { return r.rfind(prefix, 0) == 0; });
+    };
+    while (!arrived()) {
+      ASSERT_LT(Clock::now(), deadline) << "no request " << prefix;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+};
 
 // A call that waits for this answer is stuck unless cancelled.
 constexpr int64_t kSlowAnswerMS = 8000;
@@ -179,12 +193,8 @@ TEST_F(McpServer, StartsWithoutAProductAndFailsEachCall) {
             "no product configured: pass --product, set RUVELO_PRODUCT, or run `ruvelo init`");
 }
 
-TEST_F(McpServer, AnswersTwentyCallsAtOnce) {
-  // Every request takes 50 ms, so calls one after another add up.
-  MockService slow({.args = {"--latency-ms=50"}});
-  Ruvelo r;
-  r.env = {{"RUVELO_SERVER", slow.url()}, {"RUVELO_TOKEN", kOwnerToken}, {"RUVELO_PRODUCT", kDemoProduct}};
-  McpSession s(r.invocation({"mcp", "--read-only"}));
+TEST_F(McpServer, AnswersTwentyCallsAtOnceWhileOneIsStuck) {
+  McpSession s(mcp({"--read-only"}));
   s.initialize();
   const std::vector<std::pair<std::string, json::Value>> calls = {
       {"get_requirement", {{"ref", "FR-1"}}}, {"list_defects", json::Value::object()},
@@ -192,11 +202,13 @@ TEST_F(McpServer, AnswersTwentyCallsAtOnce) {
       {"get_constraint", {{"ref", "SC-1"}}},
   };
   std::vector<json::Value> expected;
-  const auto sequentialStart = Clock::now();
   for (const auto& [tool, arguments] : calls) expected.push_back(s.call(tool, arguments));
-  const auto sequential = Clock::now() - sequentialStart;
 
-  const auto start = Clock::now();
+  // A call stuck on a slow answer holds up none of the twenty behind it.
+  mock().clearRequests();
+  mock().fault({.Method = "GET", .Path = productPath("/requirements"), .Status = 200, .Body = R"({"data":[]})", .DelayMS = kSlowAnswerMS});
+  s.send(CallLine(99, "list_requirements", json::Value::object()));
+  awaitRequest("GET /P/requirements");
   std::string lines;
   for (int id = 100; id < 120; ++id) {
     const auto& [tool, arguments] = calls[id % calls.size()];
@@ -209,14 +221,11 @@ TEST_F(McpServer, AnswersTwentyCallsAtOnce) {
     ASSERT_TRUE(answer.is_object()) << s.child().err();
     answers[answer["id"].get<int>()] = answer["result"];
   }
-  const auto concurrent = Clock::now() - start;
-  ASSERT_EQ(answers.size(), 20u);
+  ASSERT_EQ(answers.size(), 20u) << "the stuck call was answered before the twenty";
   for (const auto& [id, result] : answers) {
     EXPECT_EQ(result, expected[static_cast<size_t>(id) % calls.size()]) << "call " << id;
   }
-  // Twenty calls take four times as long as these five when run in turn.
-  EXPECT_LT(concurrent, sequential * 2) << "sequential 5 calls: " << sequential.count() / 1e6
-                                        << " ms, 20 at once: " << concurrent.count() / 1e6 << " ms";
+  s.send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":99,"reason":"user"}})");
 }
 
 TEST_F(McpServer, ACancelledCallStopsAndIsNotAnswered) {
@@ -224,12 +233,7 @@ TEST_F(McpServer, ACancelledCallStopsAndIsNotAnswered) {
   s.initialize();
   mock().fault({.Method = "GET", .Path = productPath("/defects"), .Status = 200, .Body = R"({"data":[]})", .DelayMS = kSlowAnswerMS});
   s.send(CallLine(7, "list_defects", json::Value::object()));
-  // Wait until the call's request reached the service.
-  const auto deadline = Clock::now() + std::chrono::seconds(30);
-  while (requests().empty() || requests().back().rfind("GET /P/defects", 0) != 0) {
-    ASSERT_LT(Clock::now(), deadline) << "the call's request never came";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  awaitRequest("GET /P/defects");
   s.send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":7,"reason":"user"}})");
   EXPECT_EQ(s.request("ping", json::Value::object())["result"].dump(), "{}");
   // The server waits for running calls when the input ends: a call still

@@ -12,6 +12,7 @@ namespace {
 using namespace testing_support;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::UnorderedElementsAreArray;
 
 class RequirementReads : public MockProductTest {};
 
@@ -141,7 +142,7 @@ const char* const kFR1 =
 TEST_F(RequirementReads, RequirementDetailIsMarkdownInEveryTextFormat) {
   mock().clearRequests();
   expectAll({{{"req", "show", "FR-1"}, 0, kFR1}, {{"req", "show", "fr-1", "-o", "md"}, 0, kFR1}});
-  // One request after another, each lookup list once.
+  // The item first; the rest go out together, each lookup list once.
   const std::vector<std::string> want = {
       "GET /P/requirements/FR-1",
       "GET /P/statuses?entity_type=requirement",
@@ -165,7 +166,9 @@ TEST_F(RequirementReads, RequirementDetailIsMarkdownInEveryTextFormat) {
   };
   const std::vector<std::string> got = requests();
   ASSERT_EQ(got.size(), 2 * want.size());
-  EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + want.size()), want);
+  EXPECT_EQ(got.front(), want.front());
+  EXPECT_THAT(std::vector<std::string>(got.begin() + 1, got.begin() + want.size()),
+              UnorderedElementsAreArray(want.begin() + 1, want.end()));
 
   // Without children there is no Children heading; empty Defects keep theirs.
   const Outcome fr7 = ruvelo({"req", "show", "FR-7"});

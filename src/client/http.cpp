@@ -436,16 +436,17 @@ base::Result<Response> Engine::Perform(const base::Context& ctx, const Request& 
   base::Error e = impl_->configure(t.easy, req, *url, headers, t);
   if (!e) e = impl_->await(t, ctx, req);
   base::Result<Response> out = std::move(t.response);
+  const bool cutShort = !e && *t.result == CURLE_WRITE_ERROR && t.overLimit;
   if (e) {
     out = e;
-  } else if (*t.result == CURLE_WRITE_ERROR && t.overLimit) {
-    out->truncated = true;
-  } else if (*t.result != CURLE_OK) {
+  } else if (*t.result != CURLE_OK && !cutShort) {
     out = transferError(t.easy, *t.result, t.errorBuffer, *url);
   } else {
+    // An answer cut at the caller's limit still has its status line.
     long status = 0;
     curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     out->status = static_cast<int>(status);
+    out->truncated = cutShort;
   }
   impl_->release(t.easy);
   return out;
