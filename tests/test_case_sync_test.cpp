@@ -17,15 +17,6 @@ const std::string kGoRun = std::string(RUVELO_REPORTS) + "/go-test.json";
 
 class TestCaseSync : public MockProductTest {
  protected:
-  // The requests that change something, since the last clear.
-  static std::vector<std::string> writes() {
-    std::vector<std::string> out;
-    for (const std::string& r : requests()) {
-      if (!r.starts_with("GET ")) out.push_back(r);
-    }
-    return out;
-  }
-
   static std::vector<std::string> requirementsOf(const json::Document& detail) {
     std::vector<std::string> out;
     for (const auto& r : detail["requirements"]) out.push_back(r["identifier"]);

@@ -12,7 +12,10 @@
 namespace entry {
 namespace {
 
-base::FdReader stdinReader(STDIN_FILENO);
+// Never destroyed: a thread left blocked in a read of standard input (an
+// MCP server stopped by an interrupt) still uses its reader while the
+// process exits.
+base::FdReader& stdinReader = *new base::FdReader(STDIN_FILENO);
 base::FdWriter stdoutWriter(STDOUT_FILENO);
 base::FdWriter stderrWriter(STDERR_FILENO);
 

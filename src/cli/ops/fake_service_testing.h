@@ -73,11 +73,12 @@ class FakeService {
   }
 
  private:
-  client::testing::TestServer server_;
   mutable std::mutex mu_;
   std::map<std::string, std::vector<Answer>> answers_;
   std::vector<std::string> requests_;
   std::vector<std::string> bodies_;
+  // Declared last, so it stops, and its handlers end, before the state they use goes.
+  client::testing::TestServer server_;
 };
 
 }  // namespace ops::testing
