@@ -22,6 +22,17 @@ Engine::Options direct() { return Engine::Options{}; }
 
 base::Context background() { return base::Context(); }
 
+// A server whose one path answers only once the test is over.
+struct SlowServer {
+  TestServer srv;
+  Stall stall;  // released first, so the server can stop
+  SlowServer() {
+    srv.server().Get("/slow", stall.handler());
+    srv.Start();
+  }
+  std::string url() const { return srv.URL() + "/slow"; }
+};
+
 std::string echoLine(const httplib::Request& req) {
   return req.method + " " + req.path + " type=" + req.get_header_value("Content-Type") +
          " length=" + req.get_header_value("Content-Length") + " body=" + req.body;
@@ -152,17 +163,14 @@ TEST(Engine, ConcurrentRequestsUseAtMostFourConnections) {
 // Every request in flight, and those waiting for a connection, end soon
 // after their context is cancelled.
 TEST(Engine, CancellationStopsEveryRequestInFlight) {
-  TestServer srv;
-  Stall stall;
-  srv.server().Get("/slow", stall.handler());
-  srv.Start();
+  SlowServer slow;
   Engine engine(direct());
   auto [cancelled, late] = CancelledAfter(150ms, [&](const base::Context& ctx) {
     std::vector<std::thread> threads;
     std::atomic<int> count = 0;
     for (int t = 0; t < 6; ++t) {
       threads.emplace_back([&] {
-        base::Result<Response> res = engine.Perform(ctx, {.method = "GET", .url = srv.URL() + "/slow"});
+        base::Result<Response> res = engine.Perform(ctx, {.method = "GET", .url = slow.url()});
         if (!res.ok() && res.error().Is(base::ErrCanceled())) ++count;
       });
     }
@@ -196,14 +204,11 @@ TEST(Engine, RejectsHeaderInjection) {
 }
 
 TEST(Engine, TimeLimitEndsTheAttemptAsAnExpiredDeadline) {
-  TestServer srv;
-  Stall stall;
-  srv.server().Get("/slow", stall.handler());
-  srv.Start();
+  SlowServer slow;
   Engine engine(direct());
   const auto start = base::Clock::now();
   base::Result<Response> res =
-      engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/slow", .timeout = 200ms});
+      engine.Perform(background(), {.method = "GET", .url = slow.url(), .timeout = 200ms});
   const auto took = base::Clock::now() - start;
   ASSERT_FALSE(res.ok());
   EXPECT_TRUE(res.error().Is(base::ErrDeadlineExceeded()));
@@ -213,13 +218,10 @@ TEST(Engine, TimeLimitEndsTheAttemptAsAnExpiredDeadline) {
 }
 
 TEST(Engine, CancellationAbortsATransferPromptly) {
-  TestServer srv;
-  Stall stall;
-  srv.server().Get("/slow", stall.handler());
-  srv.Start();
+  SlowServer slow;
   Engine engine(direct());
   auto [res, late] = CancelledAfter(150ms, [&](const base::Context& ctx) {
-    return engine.Perform(ctx, {.method = "GET", .url = srv.URL() + "/slow"});
+    return engine.Perform(ctx, {.method = "GET", .url = slow.url()});
   });
   ASSERT_FALSE(res.ok());
   EXPECT_TRUE(res.error().Is(base::ErrCanceled()));
