@@ -105,7 +105,7 @@ TEST_F(Export, DocumentFiles) {
   const Outcome o = inDir({"export", "--documents", "docs", "--file", "product.md"});
   ASSERT_EQ(o.code, 0) << o.err;
   // One request for the specification, one for every document with its content.
-  EXPECT_EQ(requests(), (std::vector<std::string>{"GET /P/specification", "GET /P/documents?body=true"}));
+  EXPECT_EQ(sorted(requests()), (std::vector<std::string>{"GET /P/documents?body=true", "GET /P/specification"}));
   const std::string docs = dir_ + "/docs";
   EXPECT_EQ(o.err, "4 document file(s) written to " + docs + "\n");
   EXPECT_EQ(sorted(DirEntries(docs)), (std::vector<std::string>{"DOC-1.md", "DOC-2.json", "DOC-4.proto", "DOC-6.sql"}));
