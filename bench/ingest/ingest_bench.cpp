@@ -8,8 +8,11 @@
 // its standard input, so that the peak resident memory is that of one
 // parse. Throughput is input size over processor time (user and system):
 // of the first parse, which pays for fresh memory as a command does, and of
-// the best of N parses in the same process. JUnit is measured twice: with
-// the streaming reader, and with the DOM parser it replaced ("junit-dom").
+// the best of N parses in the same process. The heap is readied for a large
+// input first, as `ruvelo` does before it reads reports. JUnit is measured
+// twice more: with the streaming reader on a heap left as it is
+// ("junit-plain"), and with the DOM parser the streaming reader replaced
+// ("junit-dom"), as the command ran it then.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/heap.h"
 #include "ingest/ingest.h"
 #include "junit_dom.h"
 #include "reports.h"
@@ -32,22 +36,32 @@ namespace {
 constexpr size_t kMB = 1000 * 1000;
 
 struct input {
-  const char* format;
+  const char* row;
+  const char* format;  // the parser's, or "dom" for the old JUnit one
+  bool readyHeap;
   const char* file;
   size_t bytes;
   std::string (*generate)(size_t);
 };
 
 const input kInputs[] = {
-    {"go-json", "go-test.json", 50 * kMB, bench::GoJSONReport},
-    {"go-text", "go-test.txt", 50 * kMB, bench::GoTextReport},
-    {"junit", "junit.xml", 20 * kMB, bench::JUnitReport},
-    {"junit-dom", "junit.xml", 20 * kMB, bench::JUnitReport},
+    {"go-json", "go-json", true, "go-test.json", 50 * kMB, bench::GoJSONReport},
+    {"go-text", "go-text", true, "go-test.txt", 50 * kMB, bench::GoTextReport},
+    {"junit", "junit", true, "junit.xml", 20 * kMB, bench::JUnitReport},
+    {"junit-plain", "junit", false, "junit.xml", 20 * kMB, bench::JUnitReport},
+    {"junit-dom", "dom", false, "junit.xml", 20 * kMB, bench::JUnitReport},
 };
 
+const input& inputOf(std::string_view row) {
+  for (const input& in : kInputs) {
+    if (in.row == row) return in;
+  }
+  std::exit(1);
+}
+
 // The parse of one input: the parser of the format, or the old JUnit one.
-base::Result<size_t> parseResults(base::Reader& in, const char* format) {
-  if (std::strcmp(format, "junit-dom") == 0) {
+base::Result<size_t> parseResults(base::Reader& in, std::string_view format) {
+  if (format == "dom") {
     base::Result<report::Report> r = bench::ParseJUnitDOM(in, true);
     if (!r.ok()) return r.error();
     return r->Results.size();
@@ -98,13 +112,15 @@ double parseOnce(const char* format, const char* path, size_t* results) {
 
 // The child: prints the seconds of the first parse and of the best one, the
 // peak KiB before and after the first parse, and the number of results.
-int measure(const char* format, const char* path, int runs) {
+int measure(const char* row, const char* path, int runs) {
+  const input& in = inputOf(row);
+  if (in.readyHeap) base::PrepareHeapForLargeInput();
   const long before = peakKB();
   size_t results = 0;
-  const double first = parseOnce(format, path, &results);
+  const double first = parseOnce(in.format, path, &results);
   const long peak = peakKB();
   double best = first;
-  for (int i = 1; i < runs; ++i) best = std::min(best, parseOnce(format, path, &results));
+  for (int i = 1; i < runs; ++i) best = std::min(best, parseOnce(in.format, path, &results));
   std::printf("%.6f %.6f %ld %ld %zu\n", first, best, before, peak, results);
   return 0;
 }
@@ -124,7 +140,7 @@ int main(int argc, char** argv) {
   if (temporary) dir = std::filesystem::temp_directory_path() / ("ingest_bench." + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
 
-  std::printf("%-9s %9s %9s %11s %10s %9s %9s %8s\n", "format", "input MB", "results", "first MB/s", "best MB/s",
+  std::printf("%-11s %9s %9s %11s %10s %9s %9s %8s\n", "format", "input MB", "results", "first MB/s", "best MB/s",
               "peak MB", "idle MB", "x input");
   for (const input& in : kInputs) {
     const std::filesystem::path path = dir / in.file;
@@ -133,13 +149,13 @@ int main(int argc, char** argv) {
       std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     const double size = static_cast<double>(std::filesystem::file_size(path));
-    const std::string line = bench::RunSelf({argv[0], "--measure", in.format, path.string(), std::to_string(runs)});
+    const std::string line = bench::RunSelf({argv[0], "--measure", in.row, path.string(), std::to_string(runs)});
     double first = 0, best = 0;
     long idleKB = 0, peakKB = 0;
     size_t results = 0;
     if (std::sscanf(line.c_str(), "%lf %lf %ld %ld %zu", &first, &best, &idleKB, &peakKB, &results) != 5) return 1;
     const double peak = static_cast<double>(peakKB) * 1024;
-    std::printf("%-9s %9.1f %9zu %11.0f %10.0f %9.1f %9.1f %8.2f\n", in.format, size / kMB, results,
+    std::printf("%-11s %9.1f %9zu %11.0f %10.0f %9.1f %9.1f %8.2f\n", in.row, size / kMB, results,
                 size / kMB / first, size / kMB / best, peak / kMB, static_cast<double>(idleKB) * 1024 / kMB,
                 peak / size);
   }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "base/heap.h"
 #include "ingest/ingest.h"
 #include "reports.h"
 #include "common/child.h"
@@ -100,9 +101,12 @@ sample utestOnce(const std::string& path, const std::string& server, bool dryRun
 // The child: prints the seconds of the first run and of the best one, the
 // peak KiB of the first, and the number of results (parse only).
 int measure(const char* mode, const char* path, int runs, const char* server) {
+  const bool parseOnly = std::strcmp(mode, "parse") == 0;
+  // As the command readies its heap before it reads reports.
+  if (parseOnly) base::PrepareHeapForLargeInput();
   size_t results = 0;
   const auto once = [&] {
-    if (std::strcmp(mode, "parse") == 0) return parseOnce(path, &results);
+    if (parseOnly) return parseOnce(path, &results);
     return utestOnce(path, server, std::strcmp(mode, "dry-run") == 0);
   };
   const sample first = once();

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/fs.h"
+#include "base/heap.h"
 #include "base/text.h"
 #include "cli/app.h"
 #include "cli/errors.h"
@@ -114,6 +115,7 @@ std::string parsed::source() const {
 
 base::Result<parsed> readReports(App& app, const Args& files, const reportFlags& flags, bool echo) {
   if (base::Error e = checkFlags(flags)) return e;
+  base::PrepareHeapForLargeInput();
   parsed run;
   if (files.empty()) {
     echoReader echoed(*app.io.Stdin, *app.io.Stdout);
