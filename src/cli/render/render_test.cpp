@@ -8,6 +8,8 @@ namespace {
 
 TEST(Cells, OneLineMdCellAndFlags) {
   EXPECT_EQ(oneLine("  a\t b\n\n c\u00a0d  "), "a b c d");
+  // Control characters, invalid bytes and text beyond ASCII stay as written.
+  EXPECT_EQ(oneLine("x\x01y\x7f \xffz\u2003caf\u00e9"), "x\x01y\x7f \xffz caf\u00e9");
   EXPECT_EQ(mdCell("a|b\nc"), "a\\|b c");
   EXPECT_EQ(flags({{"active", false}, {"coarse", false}}), "");
   EXPECT_EQ(flags({{"active", true}, {"coarse", false}, {"closed", true}}), "active,closed");

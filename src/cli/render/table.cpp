@@ -5,14 +5,32 @@
 
 namespace render {
 
+namespace {
+
+// The length of the run of printable ASCII at i: nearly all of any cell,
+// and copied at once.
+size_t printableRun(std::string_view s, size_t i) {
+  size_t n = 0;
+  while (i + n < s.size() && static_cast<unsigned char>(s[i + n]) > ' ' && static_cast<unsigned char>(s[i + n]) < 0x80) {
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 std::string oneLine(std::string_view s) {
   std::string out;
+  out.reserve(s.size());
   bool pendingSpace = false;
   for (size_t i = 0, n; i < s.size(); i += n) {
-    const char32_t r = base::DecodeRune(s, i, &n);
-    if (base::IsSpace(r)) {
-      pendingSpace = !out.empty();
-      continue;
+    n = printableRun(s, i);
+    if (n == 0) {
+      const char32_t r = base::DecodeRune(s, i, &n);
+      if (base::IsSpace(r)) {
+        pendingSpace = !out.empty();
+        continue;
+      }
     }
     if (pendingSpace) out += ' ';
     pendingSpace = false;
