@@ -47,10 +47,24 @@ struct Transfer {
   base::Error failure;
 };
 
+// The most room taken ahead for an answer on the strength of its declared
+// length, which a misbehaving server could overstate.
+constexpr size_t kMaxReserve = size_t{64} << 20;
+
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   std::string& body = t->response.body;
+  if (body.empty()) {
+    // A large answer is received into room of its declared length rather
+    // than copied each time it outgrows the last.
+    curl_off_t declared = -1;
+    curl().easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+    if (declared > 0) {
+      const size_t cap = t->maxBody != 0 ? std::min(t->maxBody, kMaxReserve) : kMaxReserve;
+      body.reserve(std::min(static_cast<size_t>(declared), cap));
+    }
+  }
   if (t->maxBody != 0 && body.size() + n > t->maxBody) {
     body.append(data, t->maxBody - body.size());
     t->overLimit = true;
