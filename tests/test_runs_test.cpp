@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "base/fs.h"
 #include "json/json.h"
 #include "support/cli.h"
 #include "support/mock_product.h"
@@ -21,10 +21,9 @@ using ::testing::HasSubstr;
 std::string report(const std::string& name) { return std::string(RUVELO_REPORTS) + "/" + name; }
 
 std::string readReport(const std::string& name) {
-  std::ifstream in(report(name), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  base::Result<std::string> text = base::ReadFile(report(name));
+  EXPECT_TRUE(text.ok()) << text.error().Message();
+  return text.ok() ? *text : "";
 }
 
 // The summary that follows the test output of the real Go run, recorded in

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/fs.h"
 #include "support/cli.h"
 #include "support/mock_service.h"
 
@@ -58,11 +59,10 @@ bool updating() { return std::getenv("RUVELO_UPDATE_GOLDEN") != nullptr; }
 std::string goldenPath(const std::string& name) { return std::string(RUVELO_GOLDEN) + "/" + name; }
 
 // The golden file's text, or "" when it is missing.
+// A golden not written yet reads as empty.
 std::string readGolden(const std::string& name) {
-  std::ifstream in(goldenPath(name), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  base::Result<std::string> text = base::ReadFile(goldenPath(name));
+  return text.ok() ? *text : "";
 }
 
 // Compares text with the golden file, or writes it there when updating.
