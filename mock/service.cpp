@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "json/decode_text.h"
 #include "mock/auth.h"
 #include "mock/endpoints.h"
 

@@ -26,12 +26,6 @@ std::string upperASCII(std::string_view s) {
 
 bool retryable(const std::string& method) { return method == "GET" || method == "HEAD" || method == "OPTIONS"; }
 
-// What a successful JSON answer is wrapped in.
-struct Envelope {
-  json::Document data;
-  static constexpr auto Fields() { return std::tuple{json::field("data", &Envelope::data)}; }
-};
-
 }  // namespace
 
 const base::Error& ErrPlainHTTP() {
@@ -161,28 +155,17 @@ base::Error Client::decodeError(std::string_view method, std::string_view path, 
 }
 
 base::Error Client::doJSON(const base::Context& ctx, std::string_view method, std::string_view path,
-                           const std::optional<std::string>& request, json::Document* data) const {
+                           const std::optional<std::string>& request, std::string* answer) const {
   base::Result<Response> res = send(ctx, method, path, "application/json", request);
   if (!res.ok()) return res.error();
   if (res->status < 200 || res->status > 299) return ParseError(*res);
-  if (data == nullptr || res->status == 204 || base::TrimSpace(res->body).empty()) return base::Error();
-  base::Result<json::Document> doc = json::Parse(res->body);
-  if (!doc.ok()) return decodeError(method, path, doc.error());
-  res->body = std::string();
-  // Only an object holds the envelope (decoding anything else into it names
-  // the type); its data is moved out rather than decoded into a copy, which
-  // matters for the large answers.
-  if (!doc->is_object()) {
-    Envelope envelope;
-    if (base::Error e = json::Decode(*doc, envelope)) return decodeError(method, path, e);
-  }
-  const auto it = doc->find("data");
-  if (it == doc->end()) {
-    return base::New("decode response from " + std::string(method) + " " + std::string(path) +
-                     ": missing data envelope");
-  }
-  *data = std::move(*it);
+  if (answer == nullptr || res->status == 204 || base::TrimSpace(res->body).empty()) return base::Error();
+  *answer = std::move(res->body);
   return base::Error();
+}
+
+base::Error Client::missingEnvelope(std::string_view method, std::string_view path) {
+  return base::New("decode response from " + std::string(method) + " " + std::string(path) + ": missing data envelope");
 }
 
 }  // namespace client

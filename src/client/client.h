@@ -28,6 +28,7 @@
 #include "client/write_records.h"
 #include "client/retry.h"
 #include "client/url.h"
+#include "json/decode_text.h"
 #include "json/record.h"
 
 namespace client {
@@ -276,12 +277,13 @@ class Client {
 
   base::Result<Response> once(const base::Context& ctx, const std::string& method, const std::string& url,
                               std::string_view contentType, const std::optional<std::string>& body) const;
-  // Do without the typed ends: request is the JSON text sent, if any; data
-  // receives the "data" member (left null when there is nothing to
-  // decode); null data skips decoding.
+  // Do without the typed ends: request is the JSON text sent, if any;
+  // answer receives the text of a successful answer (left empty when there
+  // is nothing to decode); null answer skips reading it.
   base::Error doJSON(const base::Context& ctx, std::string_view method, std::string_view path,
-                     const std::optional<std::string>& request, json::Document* data) const;
+                     const std::optional<std::string>& request, std::string* answer) const;
   static base::Error decodeError(std::string_view method, std::string_view path, const base::Error& cause);
+  static base::Error missingEnvelope(std::string_view method, std::string_view path);
 
   std::string server_;
   URL base_;
@@ -307,13 +309,16 @@ base::Error Client::Do(const base::Context& ctx, std::string_view method, std::s
                        Out* out) const {
   std::optional<std::string> request;
   if constexpr (!std::is_same_v<In, std::nullptr_t>) request = json::EncodeText(in);
-  json::Document data;
+  std::string answer;
   const bool wanted = !std::is_same_v<Out, std::nullptr_t> && out != nullptr;
-  if (base::Error e = doJSON(ctx, method, path, request, wanted ? &data : nullptr)) return e;
+  if (base::Error e = doJSON(ctx, method, path, request, wanted ? &answer : nullptr)) return e;
   request.reset();  // a large request's text is not kept while the answer is decoded
   if constexpr (!std::is_same_v<Out, std::nullptr_t>) {
-    if (wanted && !data.is_null()) {
-      if (base::Error e = json::Decode(data, *out)) return decodeError(method, path, e);
+    if (wanted && !answer.empty()) {
+      // A successful answer carries what was asked for as its "data".
+      bool found = false;
+      if (base::Error e = json::DecodeMember(answer, "data", *out, &found)) return decodeError(method, path, e);
+      if (!found) return missingEnvelope(method, path);
     }
   }
   return base::Error();

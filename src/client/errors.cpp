@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "client/http.h"
+#include "json/decode_text.h"
 #include "json/record.h"
 
 namespace client {

@@ -10,6 +10,7 @@
 #include "client/item_records.h"
 #include "client/product_records.h"
 #include "client/write_records.h"
+#include "json/decode_text.h"
 #include "json/record.h"
 
 namespace {

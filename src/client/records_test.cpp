@@ -2,6 +2,7 @@
 
 #include "client/item_records.h"
 #include "client/write_records.h"
+#include "json/decode_text.h"
 
 namespace client {
 namespace {

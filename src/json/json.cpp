@@ -1,21 +1,14 @@
 #include "json/json.h"
 
+#include "json/sax_guard.h"
 #include "json/utf8.h"
 
 namespace json {
 namespace {
 
-// Builds the document as the library does, but stops at a nesting depth no
-// real document reaches, so that a text of brackets costs little memory,
-// and turns every failure, number overflow included, into a message.
-class boundedBuilder {
+// Builds the document as the library does, within the guard's bounds.
+class boundedBuilder : public detail::SaxGuard {
  public:
-  using number_integer_t = Document::number_integer_t;
-  using number_unsigned_t = Document::number_unsigned_t;
-  using number_float_t = Document::number_float_t;
-  using string_t = Document::string_t;
-  using binary_t = Document::binary_t;
-
   explicit boundedBuilder(Document& out) : dom_(out, false) {}
 
   bool null() { return dom_.null(); }
@@ -28,41 +21,23 @@ class boundedBuilder {
   bool start_object(std::size_t n) { return deeper() && dom_.start_object(n); }
   bool key(string_t& v) { return dom_.key(v); }
   bool end_object() {
-    --depth_;
+    shallower();
     return dom_.end_object();
   }
   bool start_array(std::size_t n) { return deeper() && dom_.start_array(n); }
   bool end_array() {
-    --depth_;
+    shallower();
     return dom_.end_array();
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-    // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
-    message_ = e.what();
-    if (const size_t at = message_.find("] "); at != std::string::npos) message_.erase(0, at + 2);
-    return false;
-  }
-
-  const std::string& message() const { return message_; }
 
  private:
   nlohmann::detail::json_sax_dom_parser<Document> dom_;
-  size_t depth_ = 0;
-  std::string message_;
-
-  bool deeper() {
-    if (++depth_ <= kMaxDepth) return true;
-    message_ = "more than " + std::to_string(kMaxDepth) + " levels of nesting";
-    return false;
-  }
 };
 
 base::Result<Document> parseBounded(std::string_view text) {
   Document doc;
   boundedBuilder builder(doc);
-  if (!Document::sax_parse(text.begin(), text.end(), &builder)) {
-    return base::New(builder.message().empty() ? "invalid JSON" : "invalid JSON: " + builder.message());
-  }
+  if (!Document::sax_parse(text.begin(), text.end(), &builder)) return builder.failure();
   return doc;
 }
 

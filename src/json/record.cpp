@@ -21,9 +21,12 @@ std::string where(std::string_view path) {
 
 }  // namespace
 
+base::Error typeMismatchOf(std::string_view got, std::string_view path, std::string_view want) {
+  return base::New("cannot decode " + std::string(got) + " into " + where(path) + " of type " + std::string(want));
+}
+
 base::Error typeMismatch(const Document& j, std::string_view path, std::string_view want) {
-  return base::New("cannot decode " + std::string(typeName(j)) + " into " + where(path) + " of type " +
-                   std::string(want));
+  return typeMismatchOf(typeName(j), path, want);
 }
 
 base::Error outOfRange(std::string_view path) {

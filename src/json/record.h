@@ -89,8 +89,41 @@ inline constexpr bool isInteger = std::is_integral_v<T> && !std::is_same_v<T, bo
 template <class T>
 inline constexpr bool isJSON = std::is_same_v<T, Value> || std::is_same_v<T, Document>;
 
+// got names the JSON type of the value: "string", "number", "object"...
+base::Error typeMismatchOf(std::string_view got, std::string_view path, std::string_view want);
 base::Error typeMismatch(const Document& j, std::string_view path, std::string_view want);
 base::Error outOfRange(std::string_view path);
+
+// Whether a value of the input fits where it goes.
+enum class fit : uint8_t { ok, mismatch, outOfRange };
+
+// An integer of the input into an integer field.
+template <class T>
+fit SetInteger(T& out, int64_t i) {
+  if (i < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+      (i > 0 && static_cast<uint64_t>(i) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
+    return fit::outOfRange;
+  }
+  out = static_cast<T>(i);
+  return fit::ok;
+}
+
+template <class T>
+fit SetInteger(T& out, uint64_t u) {
+  if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) return fit::outOfRange;
+  out = static_cast<T>(u);
+  return fit::ok;
+}
+
+// A number written with a fraction or exponent fits when it is whole.
+template <class T>
+fit SetInteger(T& out, double d) {
+  // Range first: converting a double that does not fit is undefined.
+  if (!(d >= -0x1p63 && d < 0x1p63)) return fit::outOfRange;
+  const auto i = static_cast<int64_t>(d);
+  if (d != static_cast<double>(i)) return fit::mismatch;
+  return SetInteger(out, i);
+}
 
 inline std::string memberPath(std::string_view path, std::string_view key) {
   std::string out(path);
@@ -235,29 +268,16 @@ base::Error Decode(const Document& j, T& out, std::string_view path = {}) {
     out = j.get<bool>();
   } else if constexpr (detail::isInteger<T>) {
     if (j.is_null()) return {};
+    detail::fit f = detail::fit::mismatch;
     if (j.is_number_unsigned()) {
-      const auto u = j.get<uint64_t>();
-      if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) return detail::outOfRange(path);
-      out = static_cast<T>(u);
-    } else if (j.is_number_integer() || j.is_number_float()) {
-      int64_t i = 0;
-      if (j.is_number_integer()) {
-        i = j.get<int64_t>();
-      } else {
-        // Range first: converting a double that does not fit is undefined.
-        const double d = j.get<double>();
-        if (!(d >= -0x1p63 && d < 0x1p63)) return detail::outOfRange(path);
-        i = static_cast<int64_t>(d);
-        if (d != static_cast<double>(i)) return detail::typeMismatch(j, path, "integer");
-      }
-      if (i < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-          (i > 0 && static_cast<uint64_t>(i) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
-        return detail::outOfRange(path);
-      }
-      out = static_cast<T>(i);
-    } else {
-      return detail::typeMismatch(j, path, "integer");
+      f = detail::SetInteger(out, j.get<uint64_t>());
+    } else if (j.is_number_integer()) {
+      f = detail::SetInteger(out, j.get<int64_t>());
+    } else if (j.is_number_float()) {
+      f = detail::SetInteger(out, j.get<double>());
     }
+    if (f == detail::fit::outOfRange) return detail::outOfRange(path);
+    if (f == detail::fit::mismatch) return detail::typeMismatch(j, path, "integer");
   } else if constexpr (std::is_floating_point_v<T>) {
     if (j.is_null()) return {};
     if (!j.is_number()) return detail::typeMismatch(j, path, "number");
@@ -302,16 +322,6 @@ base::Error Decode(const Document& j, T& out, std::string_view path = {}) {
     return err;
   }
   return {};
-}
-
-// Parses text and decodes it into a new T.
-template <class T>
-base::Result<T> DecodeText(std::string_view text) {
-  base::Result<Document> doc = Parse(text);
-  if (!doc.ok()) return doc.error();
-  T out{};
-  if (base::Error e = Decode(*doc, out)) return e;
-  return out;
 }
 
 namespace detail {

@@ -1,9 +1,14 @@
+#include "json/decode_text.h"
 #include "json/record.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace json {
 namespace {
@@ -233,6 +238,119 @@ TEST(Record, Schemas) {
             R"({"type":"object","properties":{"name":{"type":["null","string"],"description":"new name"},)"
             R"("component_id":{"type":["null","string"]}},"additionalProperties":false})");
   EXPECT_EQ(Dump(Schema<Empty>(true), false), R"({"type":"object","additionalProperties":false})");
+}
+
+struct Item {
+  std::string ID;
+  int32_t Priority = 7;
+  double Score = 0;
+  bool Active = false;
+  std::vector<Link> Links;
+  std::optional<std::vector<std::string>> Tags;
+  std::optional<Link> Parent;
+  std::map<std::string, Link> Named;
+  Value Meta;
+  static constexpr auto Fields() {
+    return std::tuple{field("id", &Item::ID),         field("priority", &Item::Priority), field("score", &Item::Score),
+                      field("active", &Item::Active), field("links", &Item::Links),       field("tags", &Item::Tags),
+                      field("parent", &Item::Parent), field("named", &Item::Named),       field("meta", &Item::Meta)};
+  }
+};
+
+// What decoding through a parsed document gives, message for message.
+std::string throughDocument(std::string_view text) {
+  base::Result<Document> doc = Parse(text);
+  if (!doc.ok()) return "error: " + doc.error().Message();
+  Item item;
+  if (base::Error e = Decode(*doc, item)) return "error: " + e.Message();
+  return EncodeText(item);
+}
+
+std::string streamed(std::string_view text) {
+  base::Result<Item> item = DecodeText<Item>(text);
+  return item.ok() ? EncodeText(*item) : "error: " + item.error().Message();
+}
+
+TEST(DecodeText, GivesWhatTheDocumentDecoderGives) {
+  // Inside the object, at the deepest nesting allowed.
+  const std::string deep = std::string(kMaxDepth - 1, '[') + std::string(kMaxDepth - 1, ']');
+  const std::string cases[] = {
+      R"({"id":"a","priority":3,"score":2,"active":true,"links":[{"id":"l1","label":"x"},{"id":"l2"}],
+          "tags":["t"],"parent":{"id":"p"},"named":{"k":{"id":"n"}},"meta":{"z":[1,2.5,"s",null,{"q":false}]}})",
+      // Unknown members, however nested, are read past.
+      R"({"other":{"a":[1,{"b":[null,{}]}],"id":5},"id":"kept","more":[[[]]]})",
+      // Null leaves text, numbers and records as they are, and empties the rest.
+      R"({"id":null,"priority":null,"score":null,"links":null,"tags":null,"parent":null,"named":null,"meta":null})",
+      R"({"priority":3.0,"score":-1e3,"meta":7})",
+      R"({"priority":-2147483648,"tags":[],"named":{}})",
+      R"(null)",
+      R"({})",
+      // What does not fit, named by its path.
+      R"({"priority":1.5})",
+      R"({"priority":2147483648})",
+      R"({"priority":1e300})",
+      R"({"links":[{"id":"a"},"x"]})",
+      R"({"links":{"id":"a"}})",
+      R"({"named":{"a":{"id":"1"},"b":{"id":2}}})",
+      R"({"parent":[]})",
+      R"({"tags":[1]})",
+      R"({"active":"yes"})",
+      R"({"score":"1"})",
+      R"({"id":{}})",
+      R"([1])",
+      R"("text")",
+      R"(5)",
+      // A syntax error comes ahead of a value that does not fit before it.
+      R"({"priority":"x","id":)",
+      R"({"id":"a"} x)",
+      "",
+      R"({"priority":1e999})",
+      // Bytes that are not UTF-8 read as U+FFFD.
+      "{\"id\":\"a\xff\xfe" "b\",\"meta\":\"\xc3\"}",
+      "{\"id\":\"ok\",\"priority\":\"\xff\"}",
+      "{\"other\":" + deep + "}",
+      "{\"other\":[" + deep + "]}",
+      "{\"meta\":[" + deep + "]}",
+  };
+  for (const std::string& text : cases) {
+    EXPECT_EQ(streamed(text), throughDocument(text)) << text.substr(0, 200);
+  }
+}
+
+TEST(DecodeMember, DecodesOnlyTheMember) {
+  const struct {
+    std::string text;
+    bool found;
+    std::string result;  // the item encoded, or the error
+  } cases[] = {
+      {R"({"meta":{"data":1},"data":{"id":"a","links":[{"id":"l"}]},"next":[1]})", true,
+       R"({"id":"a","priority":7,"score":0.0,"active":false,"links":[{"id":"l"}],"tags":null,"parent":null,"named":{},"meta":null})"},
+      {R"({"data":null})", true, "unchanged"},
+      {R"({"other":{"data":{}}})", false, "unchanged"},
+      {R"(null)", false, "unchanged"},
+      {R"({"data":{"id":5}})", true, R"(error: cannot decode number into field "id" of type string)"},
+      {R"({"data":[]})", true, R"(error: cannot decode array into value of type object)"},
+      {R"([{"data":{}}])", false, R"(error: cannot decode array into value of type object)"},
+      {R"("data")", false, R"(error: cannot decode string into value of type object)"},
+      {R"({"data":{"id":"a"},)", true,
+       "error: invalid JSON: parse error at line 1, column 20: syntax error while parsing object key - unexpected end "
+       "of input; expected string literal"},
+  };
+  for (const auto& c : cases) {
+    Item item;
+    item.ID = "before";
+    bool found = !c.found;
+    base::Error e = DecodeMember(c.text, "data", item, &found);
+    EXPECT_EQ(found, c.found) << c.text;
+    if (e) {
+      EXPECT_EQ("error: " + e.Message(), c.result) << c.text;
+      EXPECT_EQ(item.ID, "before") << "a failed decoding leaves the record as it was";
+    } else if (c.result == "unchanged") {
+      EXPECT_EQ(item.ID, "before") << c.text;
+    } else {
+      EXPECT_EQ(EncodeText(item), c.result) << c.text;
+    }
+  }
 }
 
 }  // namespace

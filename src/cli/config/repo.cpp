@@ -8,6 +8,7 @@
 
 #include "base/fs.h"
 #include "base/io.h"
+#include "json/decode_text.h"
 
 namespace config {
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/config/settings.h"
+#include "json/decode_text.h"
 #include "json/record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

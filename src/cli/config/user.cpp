@@ -5,6 +5,7 @@
 #include "base/fs.h"
 #include "base/io.h"
 #include "client/client.h"
+#include "json/decode_text.h"
 
 namespace config {
 

@@ -9,6 +9,7 @@
 #include "cli/update/version.h"
 #include "client/errors.h"
 #include "client/url.h"
+#include "json/decode_text.h"
 
 namespace update {
 

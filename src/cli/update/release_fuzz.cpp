@@ -9,6 +9,7 @@
 #include "cli/update/checksums.h"
 #include "cli/update/release.h"
 #include "cli/update/version.h"
+#include "json/decode_text.h"
 #include "json/record.h"
 
 namespace {

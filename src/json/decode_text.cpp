@@ -1,0 +1,247 @@
+#include "json/decode_text.h"
+
+#include <memory>
+#include <vector>
+
+#include "json/sax_guard.h"
+
+namespace json::detail {
+
+namespace {
+
+// Any JSON under a field that takes it whole, built as it streams past.
+struct anyValue {
+  Document value;
+  nlohmann::detail::json_sax_dom_parser<Document> dom{value, false};
+  size_t depth = 0;  // of the containers open inside it, its own included
+};
+
+// Where a value of the input goes; no ops: nowhere, it is read and dropped.
+struct slot {
+  void* target = nullptr;
+  const Ops* ops = nullptr;
+};
+
+// An open object or array of the input.
+enum class kind : uint8_t { skipped, envelope, record, list, map, any };
+
+struct frame {
+  kind what = kind::skipped;
+  void* target = nullptr;
+  const Ops* ops = nullptr;
+  slot pending;              // record, map, envelope: the value of the key just read
+  std::string_view key;      // record: the member being read
+  std::string mapKey;        // map: the key being read
+  size_t count = 0;          // list: elements begun
+  std::unique_ptr<anyValue> any;
+};
+
+// Receives the parser's events and puts each value where it goes. After the
+// first value that does not fit, the rest is only read, so that a syntax
+// error further on still comes first.
+class streamDecoder : public SaxGuard {
+ public:
+  streamDecoder(void* root, const Ops& ops, std::string_view member, bool* found)
+      : root_{root, &ops}, member_(member), found_(found) {}
+
+  const base::Error& error() const { return error_; }
+
+  bool null() {
+    if (anyOpen()) return frames_.back().any->dom.null();
+    // A null member of the envelope leaves the target as it is.
+    if (!frames_.empty() && frames_.back().what == kind::envelope) return true;
+    return put("null", [](const slot& s) { return s.ops->null(s.target); });
+  }
+  bool boolean(bool v) {
+    if (anyOpen()) return frames_.back().any->dom.boolean(v);
+    return put("boolean", [v](const slot& s) { return s.ops->boolean(s.target, v); });
+  }
+  bool number_integer(number_integer_t v) {
+    if (anyOpen()) return frames_.back().any->dom.number_integer(v);
+    return put("number", [v](const slot& s) { return s.ops->integer(s.target, v); });
+  }
+  bool number_unsigned(number_unsigned_t v) {
+    if (anyOpen()) return frames_.back().any->dom.number_unsigned(v);
+    return put("number", [v](const slot& s) { return s.ops->natural(s.target, v); });
+  }
+  bool number_float(number_float_t v, const string_t& text) {
+    if (anyOpen()) return frames_.back().any->dom.number_float(v, text);
+    return put("number", [v](const slot& s) { return s.ops->real(s.target, v); });
+  }
+  bool string(string_t& v) {
+    if (anyOpen()) return frames_.back().any->dom.string(v);
+    return put("string", [&v](const slot& s) { return s.ops->text(s.target, v); });
+  }
+  bool binary(binary_t&) { return true; }  // JSON text has none
+
+  bool start_object(std::size_t n) { return deeper() && open(true, n); }
+  bool start_array(std::size_t n) { return deeper() && open(false, n); }
+  bool end_object() {
+    shallower();
+    return close(true);
+  }
+  bool end_array() {
+    shallower();
+    return close(false);
+  }
+
+  bool key(string_t& k) {
+    if (!error_ && !frames_.empty()) readKey(frames_.back(), k);
+    return true;
+  }
+
+ private:
+  slot root_;
+  std::string_view member_;  // empty: the whole text is decoded
+  bool* found_;
+  std::vector<frame> frames_;
+  base::Error error_;
+
+  bool anyOpen() const { return !error_ && !frames_.empty() && frames_.back().what == kind::any; }
+
+  // The place of the value that begins now.
+  slot next() {
+    if (frames_.empty()) return root_;
+    frame& f = frames_.back();
+    switch (f.what) {
+      case kind::record:
+      case kind::map:
+      case kind::envelope:
+        return f.pending;
+      case kind::list:
+        ++f.count;
+        return {f.ops->append(f.target), &f.ops->element()};
+      default:
+        return {};
+    }
+  }
+
+  void readKey(frame& f, string_t& k) {
+    switch (f.what) {
+      case kind::any:
+        f.any->dom.key(k);
+        return;
+      case kind::envelope:
+        f.pending = {};
+        if (k == member_) {
+          *found_ = true;
+          f.pending = root_;
+        }
+        return;
+      case kind::record:
+        f.pending = {};
+        for (const Member& m : f.ops->members()) {
+          if (m.key != k) continue;
+          f.key = m.key;
+          f.pending = {m.at(f.target), &m.ops()};
+          return;
+        }
+        return;
+      case kind::map:
+        f.mapKey = k;
+        f.pending = {f.ops->entry(f.target, k), &f.ops->element()};
+        return;
+      default:
+        return;
+    }
+  }
+
+  // A value that is not an object or array.
+  template <class Set>
+  bool put(std::string_view got, Set set) {
+    if (error_) return true;
+    if (frames_.empty() && !member_.empty()) {
+      // Only an object holds the envelope; null holds nothing.
+      if (got != "null") fail(typeMismatchOf(got, "", "object"));
+      return true;
+    }
+    const slot s = next();
+    if (s.ops != nullptr) settle(set(s), got, *s.ops);
+    return true;
+  }
+
+  bool open(bool object, std::size_t n) {
+    if (error_) return true;
+    if (anyOpen()) {
+      anyValue& a = *frames_.back().any;
+      ++a.depth;
+      return object ? a.dom.start_object(n) : a.dom.start_array(n);
+    }
+    if (frames_.empty() && !member_.empty()) {
+      if (object) {
+        frames_.push_back({.what = kind::envelope});
+      } else {
+        fail(typeMismatchOf("array", "", "object"));
+      }
+      return true;
+    }
+    const slot s = next();
+    if (s.ops == nullptr) {
+      frames_.push_back({});
+      return true;
+    }
+    void* target = s.target;
+    switch (s.ops->open(target, object)) {
+      case fills::nothing:
+        settle(fit::mismatch, object ? "object" : "array", *s.ops);
+        return true;
+      case fills::record:
+        frames_.push_back({.what = kind::record, .target = target, .ops = s.ops});
+        return true;
+      case fills::list:
+        frames_.push_back({.what = kind::list, .target = target, .ops = s.ops});
+        return true;
+      case fills::map:
+        frames_.push_back({.what = kind::map, .target = target, .ops = s.ops});
+        return true;
+      case fills::any:
+        frames_.push_back({.what = kind::any, .target = target, .ops = s.ops, .any = std::make_unique<anyValue>()});
+        frames_.back().any->depth = 1;
+        return object ? frames_.back().any->dom.start_object(n) : frames_.back().any->dom.start_array(n);
+    }
+    return true;
+  }
+
+  bool close(bool object) {
+    if (error_) return true;
+    frame& f = frames_.back();
+    if (f.what == kind::any) {
+      const bool ok = object ? f.any->dom.end_object() : f.any->dom.end_array();
+      if (--f.any->depth > 0) return ok;
+      f.ops->take(f.target, f.any->value);
+    }
+    frames_.pop_back();
+    return true;
+  }
+
+  void settle(fit f, std::string_view got, const Ops& ops) {
+    if (f == fit::mismatch) fail(typeMismatchOf(got, path(), ops.want));
+    if (f == fit::outOfRange) fail(outOfRange(path()));
+  }
+
+  void fail(base::Error e) {
+    if (!error_) error_ = std::move(e);
+  }
+
+  // The path of the value being read, as Decode names it.
+  std::string path() const {
+    std::string out;
+    for (const frame& f : frames_) {
+      if (f.what == kind::record) out = memberPath(out, f.key);
+      if (f.what == kind::map) out = memberPath(out, f.mapKey);
+      if (f.what == kind::list) out += "[" + std::to_string(f.count - 1) + "]";
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+base::Error DecodeStream(std::string_view text, void* target, const Ops& ops, std::string_view member, bool* found) {
+  if (found != nullptr) *found = false;
+  streamDecoder decoder(target, ops, member, found);
+  if (!Document::sax_parse(text.begin(), text.end(), &decoder)) return decoder.failure();
+  return decoder.error();
+}
+
+}  // namespace json::detail

@@ -1,0 +1,22 @@
+#include "json/sax_guard.h"
+
+namespace json::detail {
+
+bool SaxGuard::deeper() {
+  if (++depth_ <= kMaxDepth) return true;
+  message_ = "more than " + std::to_string(kMaxDepth) + " levels of nesting";
+  return false;
+}
+
+bool SaxGuard::parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+  // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
+  message_ = e.what();
+  if (const size_t at = message_.find("] "); at != std::string::npos) message_.erase(0, at + 2);
+  return false;
+}
+
+base::Error SaxGuard::failure() const {
+  return base::New(message_.empty() ? "invalid JSON" : "invalid JSON: " + message_);
+}
+
+}  // namespace json::detail
