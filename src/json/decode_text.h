@@ -21,9 +21,12 @@ namespace json {
 
 namespace detail {
 
-// What the functions of Ops do with a value of the input, for the value
-// type behind the void*.
+// How values of the input go into a field of one C++ type: a table of
+// functions on the field behind a void*, made from the type (for a record,
+// from its field list), so that one reader that is not a template serves
+// every record.
 struct Ops;
+// Reached through a function, so that a record may hold a list of itself.
 using OpsOf = const Ops& (*)();
 
 struct Member {
@@ -36,7 +39,7 @@ struct Member {
 enum class fills : uint8_t { nothing, record, list, map, any };
 
 struct Ops {
-  std::string_view want;  // the type a value that does not fit is told to miss
+  std::string_view want;  // the type named when a value does not fit
   fit (*null)(void*);
   fit (*boolean)(void*, bool);
   fit (*integer)(void*, int64_t);
