@@ -124,7 +124,7 @@ class streamDecoder : public SaxGuard {
       case kind::envelope:
         f.pending = {};
         if (k == member_) {
-          *found_ = true;
+          if (found_ != nullptr) *found_ = true;
           f.pending = root_;
         }
         return;
