@@ -33,6 +33,10 @@ std::string Fault::body() const {
 std::optional<Fault> Faults::Take(std::string_view method, std::string_view path, std::string_view query) {
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (!matches(*it, method, path, query)) continue;
+    if (it->Skip > 0) {
+      --it->Skip;
+      return std::nullopt;
+    }
     Fault f = *it;
     if (--it->Times <= 0) faults_.erase(it);
     return f;

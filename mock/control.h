@@ -20,7 +20,10 @@ namespace mock {
 // whose method and raw path match. Method "" or "*" matches any method; a
 // path ending in "*" matches every path that begins with the rest; a query,
 // when given, must equal the request's raw query (without "?"). With
-// Close, the connection is closed in the middle of the answer.
+// Close, the connection is closed in the middle of the answer. With Drop
+// "close" or "reset", the request is read whole and its connection closed
+// or reset without any answer, as a server that fails after receiving it
+// would. The first Skip matching requests pass through untouched.
 struct Fault {
   std::string Method;
   std::string Path;
@@ -33,6 +36,8 @@ struct Fault {
   // that is not UTF-8); it takes the place of Body.
   std::string BodyHex;
   bool Close = false;
+  std::string Drop;
+  int64_t Skip = 0;
   int64_t DelayMS = 0;
 
   // The bytes to answer with.
@@ -48,6 +53,8 @@ struct Fault {
                       json::field("body", &Fault::Body, json::omitempty),
                       json::field("body_hex", &Fault::BodyHex, json::omitempty),
                       json::field("close", &Fault::Close, json::omitempty),
+                      json::field("drop", &Fault::Drop, json::omitempty),
+                      json::field("skip", &Fault::Skip, json::omitempty),
                       json::field("delay_ms", &Fault::DelayMS, json::omitempty)};
   }
 };

@@ -2,6 +2,12 @@
 
 #include <httplib.h>
 
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <thread>
 
 namespace mock {
@@ -21,11 +27,58 @@ Request fromHttp(const httplib::Request& in) {
   return req;
 }
 
+// The port of a socket's own or its peer's address, or -1.
+int portOf(int fd, bool peer) {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  const int got = peer ? getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size)
+                       : getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  if (got != 0) return -1;
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+  return -1;
+}
+
+// The descriptor of the connection a request came on: the library does not
+// hand it to handlers, so it is looked up among the process's sockets.
+int connectionOf(const httplib::Request& in) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  int found = -1;
+  while (dirent* entry = readdir(dir)) {
+    const int fd = std::atoi(entry->d_name);
+    if (entry->d_name[0] == '.' || fd == dirfd(dir)) continue;
+    if (portOf(fd, false) == in.local_port && portOf(fd, true) == in.remote_port) {
+      found = fd;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// Ends the request's connection without a word, with a reset or an orderly
+// close. The descriptor number is taken over by an unconnected socket
+// rather than closed, so the library, which still holds it, gets an error
+// on its next use instead of writing into whatever reuses the number.
+void hangUp(const httplib::Request& in, bool reset) {
+  const int fd = connectionOf(in);
+  if (fd < 0) return;
+  if (reset) {
+    const linger abortive{.l_onoff = 1, .l_linger = 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+  }
+  const int spare = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (spare < 0) return;
+  dup2(spare, fd);
+  close(spare);
+}
+
 void toHttp(Answer answer, httplib::Response& out) {
   Reply& reply = answer.reply;
   out.status = reply.status;
   for (const auto& [k, v] : reply.headers) out.set_header(k, v);
-  if (answer.abort) {
+  if (answer.hangup == Hangup::kMidAnswer) {
     // Promise more than is sent, send what there is, then drop the
     // connection: the client sees a response cut off in the middle.
     auto body = std::make_shared<std::string>(std::move(reply.body));
@@ -59,6 +112,10 @@ HttpServer::HttpServer(Service& service) : impl_(new Impl{service, {}}) {
   auto handle = [this](const httplib::Request& in, httplib::Response& out) {
     Answer answer = impl_->service.Handle(fromHttp(in));
     if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
+    if (answer.hangup == Hangup::kClose || answer.hangup == Hangup::kReset) {
+      hangUp(in, answer.hangup == Hangup::kReset);
+      return;
+    }
     toHttp(std::move(answer), out);
   };
   // A request without Content-Length or chunked encoding has no body.

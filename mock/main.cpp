@@ -44,7 +44,9 @@ constexpr std::string_view kUsage =
     "  GET /_mock/requests      requests received and connections they came on\n"
     "  DELETE /_mock/requests   forget them\n"
     "  POST /_mock/faults       answer {method, path, query, times, status, headers,\n"
-    "                           body, close, delay_ms} in place of the next matching requests\n"
+    "                           body, close, delay_ms} in place of the next matching requests,\n"
+    "                           or with drop \"close\" or \"reset\" end their connection\n"
+    "                           unanswered; skip lets that many matching requests through first\n"
     "  DELETE /_mock/faults     drop all faults\n"
     "  POST /_mock/reset        back to the seed\n";
 

@@ -129,7 +129,10 @@ Answer Service::Handle(const Request& req) {
   Answer answer{.delay = settings_.latency};
   if (std::optional<Fault> f = faults_.Take(req.method, path, query)) {
     answer.reply = faultReply(*f);
-    answer.abort = f->Close;
+    answer.hangup = f->Drop == "close"   ? Hangup::kClose
+                    : f->Drop == "reset" ? Hangup::kReset
+                    : f->Close           ? Hangup::kMidAnswer
+                                         : Hangup::kNone;
     answer.delay += std::chrono::milliseconds(f->DelayMS);
     return answer;
   }
@@ -224,8 +227,12 @@ Reply Service::control(const Request& req, std::string_view path) {
     if (!f.ok()) return ErrorReply(400, "bad_request", "invalid fault: " + f.error().Message());
     if (f->Path.empty()) return ErrorReply(400, "bad_request", "a fault needs a path");
     if (f->Times < 1) return ErrorReply(400, "bad_request", "a fault needs times of 1 or more");
-    if (!f->Close && (f->Status < 100 || f->Status > 599)) {
-      return ErrorReply(400, "bad_request", "a fault needs a status from 100 to 599, or close");
+    if (!f->Drop.empty() && f->Drop != "close" && f->Drop != "reset") {
+      return ErrorReply(400, "bad_request", "a fault's drop is close or reset");
+    }
+    if (f->Skip < 0) return ErrorReply(400, "bad_request", "a fault's skip cannot be negative");
+    if (!f->Close && f->Drop.empty() && (f->Status < 100 || f->Status > 599)) {
+      return ErrorReply(400, "bad_request", "a fault needs a status from 100 to 599, close or drop");
     }
     faults_.Add(std::move(*f));
     return NoContent();

@@ -39,9 +39,13 @@ struct Request {
   std::string connection;  // the client's address and port
 };
 
+// How a connection ends without the answer: not at all, in the middle of
+// the answer, or before any of it with a close or a reset.
+enum class Hangup { kNone, kMidAnswer, kClose, kReset };
+
 struct Answer {
   Reply reply;
-  bool abort = false;  // close the connection in the middle of the answer
+  Hangup hangup = Hangup::kNone;
   std::chrono::milliseconds delay{0};
 };
 

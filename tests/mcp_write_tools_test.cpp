@@ -198,4 +198,16 @@ TEST_F(McpWriteTools, RefusalsAndBadArgumentsChangeNothing) {
   }
 }
 
+TEST_F(McpWriteTools, AChangeWhoseAnswerIsLostIsNotSentAgain) {
+  McpSession s(mcp({}));
+  s.initialize();
+  fromSeed({});
+  mock().fault({.Method = "POST", .Path = productPath("/comments"), .Drop = "close"});
+  json::Value result = s.call("add_comment", {{"ref", "FR-1"}, {"body", "agreed"}});
+  EXPECT_EQ(result["isError"], true);
+  EXPECT_THAT(result["content"][0]["text"].get<std::string>(),
+              EndsWith("; the change may have been applied; check before running it again"));
+  EXPECT_EQ(writes().size(), 1u);
+}
+
 }  // namespace

@@ -117,7 +117,15 @@ base::Result<Response> Client::once(const base::Context& ctx, const std::string&
   if (!config_.userAgent.empty()) req.headers.push_back({"User-Agent", config_.userAgent});
   if (!config_.token.empty()) req.headers.push_back({"Authorization", "Bearer " + config_.token});
   base::Result<Response> res = config_.engine->Perform(ctx, req);
-  if (!res.ok()) return base::Make<TransportError>(method, url, res.error());
+  if (!res.ok()) {
+    base::Error cause = res.error();
+    // The change may have been made although no answer came, and it is
+    // never sent twice: whoever asked for it has to look before asking again.
+    if (cause.As<MaybeReceivedError>() != nullptr) {
+      cause = base::Wrap(cause, cause.Message() + "; the change may have been applied; check before running it again");
+    }
+    return base::Make<TransportError>(method, url, cause);
+  }
   if (res->truncated) {
     return base::Make<TransportError>(
         method, url, base::New("response body exceeds " + std::to_string(kMaxResponseBody >> 20) + " MiB"));

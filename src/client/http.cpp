@@ -38,6 +38,13 @@ struct Transfer {
   Response response;
   size_t maxBody = 0;
   bool overLimit = false;
+  // Whether the request may be sent again when its connection fails before
+  // an answer; when it may not, whether it has begun to go out (and on which
+  // redirect), and whether libcurl's own second try was stopped.
+  bool repeatable = false;
+  bool started = false;
+  long startedAtRedirect = 0;
+  bool secondTryStopped = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   // Set by the driver, under the engine's lock, once the transfer is out
   // of the multi handle; result is empty when the transfer was abandoned
@@ -72,6 +79,26 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   }
   body.append(data, n);
   return n;
+}
+
+// Called each time the request is about to go out on a connection: once,
+// once more per redirect followed, and again when libcurl tries it anew
+// because a kept-alive connection died before an answer (HTTP/1.1) or the
+// server refused the stream (HTTP/2). Only repeatable requests may go
+// through that second try: anything else may already have been acted on.
+// A pooled connection found dead before the request is written is replaced
+// before this is called, so that case still goes through.
+int onRequestStart(void* user, char*, char*, int, int) {
+  auto* t = static_cast<Transfer*>(user);
+  long redirects = 0;
+  curl().easy_getinfo(t->easy, CURLINFO_REDIRECT_COUNT, &redirects);
+  if (t->started && !t->repeatable && redirects == t->startedAtRedirect) {
+    t->secondTryStopped = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  t->started = true;
+  t->startedAtRedirect = redirects;
+  return CURL_PREREQFUNC_OK;
 }
 
 int onProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
@@ -311,6 +338,9 @@ base::Error Engine::Impl::configure(CURL* easy, const Request& req, const URL& u
   curl().easy_setopt(easy, CURLOPT_WRITEDATA, &t);
   curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
   curl().easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+  t.repeatable = req.method == "GET" || req.method == "HEAD" || req.method == "OPTIONS";
+  curl().easy_setopt(easy, CURLOPT_PREREQFUNCTION, &onRequestStart);
+  curl().easy_setopt(easy, CURLOPT_PREREQDATA, &t);
   if (req.progress) {
     curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onProgress);
@@ -451,10 +481,13 @@ base::Result<Response> Engine::Perform(const base::Context& ctx, const Request& 
   if (!e) e = impl_->await(t, ctx, req);
   base::Result<Response> out = std::move(t.response);
   const bool cutShort = !e && *t.result == CURLE_WRITE_ERROR && t.overLimit;
+  if (!e && t.secondTryStopped) {
+    e = base::New("the connection ended before an answer arrived");
+  } else if (!e && *t.result != CURLE_OK && !cutShort) {
+    e = transferError(t.easy, *t.result, t.errorBuffer, *url);
+  }
   if (e) {
-    out = e;
-  } else if (*t.result != CURLE_OK && !cutShort) {
-    out = transferError(t.easy, *t.result, t.errorBuffer, *url);
+    out = t.started && !t.repeatable ? base::Make<MaybeReceivedError>(e) : e;
   } else {
     // An answer cut at the caller's limit still has its status line.
     long status = 0;

@@ -49,6 +49,21 @@ struct Request {
   std::function<void(size_t received, size_t total)> progress;
 };
 
+// A request whose method may not be repeated (anything but GET, HEAD and
+// OPTIONS) failed after it had begun to go out: the server may have
+// received it and acted on it. The engine never sends such a request a
+// second time, so only a look at the server tells what happened. The
+// message is the cause's.
+class MaybeReceivedError final : public base::ErrorValue {
+ public:
+  explicit MaybeReceivedError(base::Error cause) : cause_(std::move(cause)) {}
+  std::string Text() const override { return cause_.Message(); }
+  std::vector<base::Error> Unwrap() const override { return {cause_}; }
+
+ private:
+  base::Error cause_;
+};
+
 struct Response {
   int status = 0;
   // The final response's header fields, in the order received.
@@ -87,7 +102,10 @@ class Engine {
   // response is an error whose message is the reason ("connection
   // refused"). A done context ends the transfer with ctx.Err(); the
   // request's own time limit ends it with an error that wraps
-  // base::ErrDeadlineExceeded().
+  // base::ErrDeadlineExceeded(). Only GET, HEAD and OPTIONS are ever sent
+  // twice within an attempt (when a kept-alive connection turns out to be
+  // gone): any other request that fails once it has begun to go out fails
+  // with a MaybeReceivedError.
   base::Result<Response> Perform(const base::Context& ctx, const Request& req);
 
   // The process-wide engine, so that short-lived clients (one per MCP tool

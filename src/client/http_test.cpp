@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/io.h"
+#include "client/h2_test_server.h"
 #include "client/test_server.h"
 
 namespace client {
@@ -318,6 +319,52 @@ TEST(Engine, VerifiesCertificates) {
     EXPECT_EQ(res->body, "secure");
   }
   EXPECT_EQ(srv.connections(), 1u);
+}
+
+TEST(Engine, RequestsThatMayNotBeRepeatedGoOutOnceOverHTTP2) {
+  testing::SelfSignedCert cert;
+  testing::H2Server srv(cert);
+  Engine engine(Engine::Options{.caFile = cert.file()});
+  struct Case {
+    std::string method;
+    uint32_t resetCode;
+    int requests;  // that reached the server
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      // A refused stream is one the server did not act on, and libcurl
+      // tries it anew: only a request that may be repeated goes through.
+      {"GET", 7, 2, true},
+      {"POST", 7, 1, false},
+      {"DELETE", 7, 1, false},
+      {"PATCH", 2, 1, false},
+      {"GET", 2, 1, false},
+  };
+  for (const Case& c : cases) {
+    const int before = srv.Requests();
+    srv.ResetNext(1, c.resetCode);
+    Request req{.method = c.method, .url = srv.URL() + "/item"};
+    if (c.method != "GET" && c.method != "DELETE") req.body = "{}";
+    base::Result<Response> res = engine.Perform(background(), req);
+    const std::string label = c.method + " reset " + std::to_string(c.resetCode);
+    EXPECT_EQ(srv.Requests() - before, c.requests) << label;
+    ASSERT_EQ(res.ok(), c.ok) << label << ": " << (res.ok() ? "" : res.error().Message());
+    if (c.ok) continue;
+    EXPECT_EQ(res.error().As<MaybeReceivedError>() != nullptr, c.method != "GET") << label;
+  }
+  // The connection stays usable.
+  base::Result<Response> res = engine.Perform(background(), {.method = "POST", .url = srv.URL() + "/item", .body = ""});
+  ASSERT_TRUE(res.ok()) << res.error().Message();
+  EXPECT_EQ(res->status, 200);
+}
+
+TEST(Engine, AWriteThatNeverWentOutIsNoMaybe) {
+  const int port = ClosedPort();
+  Engine engine(direct());
+  base::Result<Response> res = engine.Perform(
+      background(), {.method = "POST", .url = "http://127.0.0.1:" + std::to_string(port) + "/", .body = "{}"});
+  ASSERT_FALSE(res.ok());
+  EXPECT_EQ(res.error().As<MaybeReceivedError>(), nullptr);
 }
 
 }  // namespace
