@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -123,6 +124,12 @@ class H2Server {
   }
 
   void serve(int fd) {
+    // A write to a connection the client has closed fails instead of
+    // ending the test process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     SSL* ssl = SSL_new(ctx_);
     SSL_set_fd(ssl, fd);
     std::string buffer;
