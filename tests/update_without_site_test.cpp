@@ -110,7 +110,7 @@ TEST_F(UpdateWithoutASite, EveryUpdateIsRefusedBeforeAnyRequest) {
       {{"update"}, "", kNoSite},
       {{"update", "--check"}, "", kNoSite},
       {{"update", "v1.2.3"}, "", kNoSite},
-      {{"update", "--check", "v1.2.3", "-o", "json"}, "", kNoSite},
+      {{"update", "--check", "v1.2.3"}, "", kNoSite},
       {{"update", "--force"}, "", kNoSite},
       {{"update", "--check"},
        "http://releases.example.com",

@@ -114,7 +114,7 @@ TEST_F(Release, TheExecutablesUpdateFromTheSiteGiven) {
     update::TestSite gone;
     closed = gone.url();
   }
-  for (const std::string exe : {dir / "ruvelo", dir / "root/usr/bin/ruvelo"}) {
+  for (const std::string& exe : {dir / "ruvelo", dir / "root/usr/bin/ruvelo"}) {
     SCOPED_TRACE(exe);
     Ruvelo r;
     r.program = exe;
@@ -170,7 +170,7 @@ Outcome releaseWithBashOnly(const update::TestDir& dir, std::vector<std::string>
   std::filesystem::create_directories(bin);
   if (!std::filesystem::exists(bin / "bash")) std::filesystem::create_symlink("/bin/bash", bin / "bash");
   env["PATH"] = bin;
-  return run({.program = kSource / "scripts/release", .args = std::move(args), .env = std::move(env), .cwd = dir});
+  return run({.program = kSource / "scripts/release", .args = std::move(args), .env = std::move(env), .cwd = dir.path()});
 }
 
 TEST(ReleaseScript, StopsBeforeBuildingWithoutASiteOrWithOneThatIsNot) {
@@ -209,7 +209,7 @@ TEST(ReleaseScript, StopsBeforeBuildingWithoutASiteOrWithOneThatIsNot) {
 // release step checks its site) and the updater (RUVELO_RELEASES_URL) take
 // the same URLs for a release site.
 TEST(ReleaseSite, TheBuildAndTheUpdaterAgree) {
-  for (const std::string site :
+  for (const char* site :
        {"https://releases.example.com", "HTTPS://Releases.Example.com/ruvelo/", "https://user@releases.example.com",
         "https://[2001:db8::1]:8443/x", "https://releases.example.com?x#y", "http://127.0.0.1:8080",
         "http://localhost", "http://user@localhost/x", "http://[::1]:1", "http://[::ffff:127.0.0.1]",
@@ -217,7 +217,7 @@ TEST(ReleaseSite, TheBuildAndTheUpdaterAgree) {
         "http://localhost.example.com", "http://localhost@example.com", "releases.example.com",
         "ftp://releases.example.com", "file:///srv/releases", "https://", "https:///ruvelo", "https://:443",
         "https://releases.example.com:https", "https://releases example.com", "https://a<b"}) {
-    const Outcome o = runTool("cmake", {"-D", "RUVELO_RELEASE_SITE=" + site, "-P", kSource / "cmake/ReleaseSite.cmake"});
+    const Outcome o = runTool("cmake", {"-D", std::string("RUVELO_RELEASE_SITE=") + site, "-P", kSource / "cmake/ReleaseSite.cmake"});
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.err.empty(), !update::CheckSite(site)) << site << ": " << o.err;
   }
