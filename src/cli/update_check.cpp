@@ -55,8 +55,8 @@ std::unique_ptr<updateCheck> startUpdateCheck(const base::Context& ctx, App& app
   std::promise<std::string> done;
   check->done = done.get_future();
   check->fetch =
-      std::thread([releases = std::move(*releases), ctx = ctx.WithDeadline(check->deadline), current = std::move(current),
-                   stateFile = std::move(stateFile), done = std::move(done)]() mutable {
+      std::thread([releases = std::move(*releases), ctx = ctx.WithDeadline(check->deadline),
+                   current = std::move(current), stateFile = std::move(stateFile), done = std::move(done)]() mutable {
         done.set_value(fetchNotice(releases, ctx, current, stateFile));
       });
   return check;

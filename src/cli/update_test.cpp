@@ -96,11 +96,7 @@ TEST(Update, ABuildFromASourceReleaseIsUpdatedTheSameWay) {
 // every kind of update before any request.
 TEST(Update, OnlyFromAReleaseSiteSomebodyNamed) {
   releaseSite site;
-  std::string closed;
-  {
-    update::TestSite gone;
-    closed = gone.url();
-  }
+  const std::string closed = update::closedSiteURL();
   update::TestDir dir;
   const std::string exe = dir / "ruvelo";
   const auto notASite = [](const std::string& value) {

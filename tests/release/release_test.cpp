@@ -109,11 +109,7 @@ TEST_F(Release, TheExecutablesUpdateFromTheSiteGiven) {
   ASSERT_FALSE(base::WriteFileAtomic(dir / "ruvelo", *archived, 0755, ".copy-"));
   ASSERT_EQ(runTool("dpkg-deb", {"-x", debianPackage(), dir / "root"}).code, 0);
 
-  std::string closed;
-  {
-    update::TestSite gone;
-    closed = gone.url();
-  }
+  const std::string closed = update::closedSiteURL();
   for (const std::string& exe : {dir / "ruvelo", dir / "root/usr/bin/ruvelo"}) {
     SCOPED_TRACE(exe);
     Ruvelo r;
@@ -170,7 +166,8 @@ Outcome releaseWithBashOnly(const update::TestDir& dir, std::vector<std::string>
   std::filesystem::create_directories(bin);
   if (!std::filesystem::exists(bin / "bash")) std::filesystem::create_symlink("/bin/bash", bin / "bash");
   env["PATH"] = bin;
-  return run({.program = kSource / "scripts/release", .args = std::move(args), .env = std::move(env), .cwd = dir.path()});
+  return run(
+      {.program = kSource / "scripts/release", .args = std::move(args), .env = std::move(env), .cwd = dir.path()});
 }
 
 TEST(ReleaseScript, StopsBeforeBuildingWithoutASiteOrWithOneThatIsNot) {
@@ -217,7 +214,8 @@ TEST(ReleaseSite, TheBuildAndTheUpdaterAgree) {
         "http://localhost.example.com", "http://localhost@example.com", "releases.example.com",
         "ftp://releases.example.com", "file:///srv/releases", "https://", "https:///ruvelo", "https://:443",
         "https://releases.example.com:https", "https://releases example.com", "https://a<b"}) {
-    const Outcome o = runTool("cmake", {"-D", std::string("RUVELO_RELEASE_SITE=") + site, "-P", kSource / "cmake/ReleaseSite.cmake"});
+    const Outcome o =
+        runTool("cmake", {"-D", std::string("RUVELO_RELEASE_SITE=") + site, "-P", kSource / "cmake/ReleaseSite.cmake"});
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.err.empty(), !update::CheckSite(site)) << site << ": " << o.err;
   }

@@ -199,11 +199,7 @@ TEST(ReleaseClient, StopsAnOversizedArchiveBeforeItsChecksum) {
 }
 
 TEST(ReleaseClient, ReportsTransportFailures) {
-  std::string closedURL;
-  {
-    TestSite gone;
-    closedURL = gone.url();
-  }
+  const std::string closedURL = closedSiteURL();
   const auto refused =
       Client{.Base = closedURL, .HTTP = std::make_shared<client::Engine>(client::Engine::Options{})}.Latest(
           kBackground);
