@@ -153,11 +153,7 @@ TEST_F(UpdateCheck, OnlyForAPersonAtAConsole) {
 }
 
 TEST_F(UpdateCheck, SilentAndBoundedWhenTheSiteFails) {
-  std::string closed;
-  {
-    update::TestSite gone;
-    closed = gone.url();
-  }
+  const std::string closed = update::closedSiteURL();
   const TerminalOutcome down = runOnTerminal(invocation({"version"}, closed));
   EXPECT_EQ(down.code, 0);
   EXPECT_EQ(down.terminal, "Client:  " + *current + " (API level 1)\n");

@@ -37,6 +37,7 @@ ReleaseStamp parseReleaseStamp(std::string_view text) {
     const std::string value(base::TrimSpace(std::string_view(line).substr(eq + 1)));
     if (key == "version") stamp.version = value;
     if (key == "channel") stamp.channel = value;
+    if (key == "site") stamp.site = value;
   }
   return stamp;
 }
@@ -46,8 +47,9 @@ namespace {
 // The release step replaces this section's bytes in a built executable
 // (objcopy --update-section), keeping its size; the rest of the section
 // stays NUL. volatile, so that the compiler cannot fold the reads into the
-// build's own bytes.
-[[gnu::section(".ruvelo_release"), gnu::used]] volatile const char kReleaseSection[256] = "\n";
+// build's own bytes. Room for a release site's URL of several hundred
+// characters.
+[[gnu::section(".ruvelo_release"), gnu::used]] volatile const char kReleaseSection[1024] = "\n";
 
 const ReleaseStamp& released() {
   static const ReleaseStamp stamp = [] {
@@ -79,6 +81,8 @@ bool InstalledByPackage() { return released().channel == "deb"; }
 
 std::string_view OS() { return stamp::kOS; }
 std::string_view Arch() { return stamp::kArch; }
-std::string_view ReleaseSite() { return stamp::kReleaseSite; }
+std::string_view ReleaseSite() {
+  return released().site.empty() ? std::string_view(stamp::kReleaseSite) : released().site;
+}
 
 }  // namespace buildinfo

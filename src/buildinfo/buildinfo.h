@@ -23,11 +23,14 @@ struct Build {
 };
 
 // What the release step (scripts/release) writes into a built executable:
-// the version it releases it as, which replaces the computed one, and its
-// channel. The stamp is lines of key=value; unknown keys are ignored.
+// the version it releases it as, which replaces the computed one, its
+// channel, and the release site it updates from, which replaces the one the
+// build was configured with. The stamp is lines of key=value; unknown keys
+// are ignored.
 struct ReleaseStamp {
   std::string version;
   std::string channel;
+  std::string site;
 };
 ReleaseStamp parseReleaseStamp(std::string_view text);
 
@@ -55,7 +58,10 @@ bool InstalledByPackage();
 std::string_view OS();
 std::string_view Arch();
 
-// The release site the build was configured with (RUVELO_RELEASE_SITE).
+// The release site this executable updates from: the one the release step
+// stamped into it, else the one the build was configured with
+// (RUVELO_RELEASE_SITE); empty when neither named one, and then it has no
+// release site of its own.
 std::string_view ReleaseSite();
 
 }  // namespace buildinfo

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "buildinfo/stamp.h"
+
 namespace buildinfo {
 namespace {
 
@@ -34,18 +36,22 @@ TEST(Version, FromSourceRelease) {
   EXPECT_FALSE(fromSourceRelease({.releaseVersion = "v1.0.1", .hasVCSStamp = true, .vcsRevision = "abc"}));
   EXPECT_FALSE(fromSourceRelease({.releaseVersion = "v1.1.0+dev\n"}));
   EXPECT_FALSE(fromSourceRelease({.releaseVersion = "v1.0.1", .channel = "archive"}));
-  EXPECT_FALSE(ReleaseSite().empty());
 }
 
 TEST(Version, ReleaseStamp) {
-  const ReleaseStamp s = parseReleaseStamp("version=v1.2.3\nchannel=deb\nsigned=no\n");
+  const ReleaseStamp s =
+      parseReleaseStamp("version=v1.2.3\nchannel=deb\nsite=https://downloads.example.com/ruvelo?a=b\nsigned=no\n");
   EXPECT_EQ(s.version, "v1.2.3");
   EXPECT_EQ(s.channel, "deb");
+  EXPECT_EQ(s.site, "https://downloads.example.com/ruvelo?a=b");
   const ReleaseStamp none = parseReleaseStamp("\n");
   EXPECT_EQ(none.version, "");
   EXPECT_EQ(none.channel, "");
-  // An executable no release step stamped computes its version.
+  EXPECT_EQ(none.site, "");
+  // An executable no release step stamped computes its version and updates
+  // from the site its build was configured with, if any.
   EXPECT_FALSE(InstalledByPackage());
+  EXPECT_EQ(ReleaseSite(), stamp::kReleaseSite);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "cli/command.h"
@@ -59,13 +60,14 @@ struct App {
   // A new session of the configured server and product; no request yet.
   base::Result<std::shared_ptr<ops::Session>> session();
 
-  // Self-update: a client of the release site (RUVELO_RELEASES_URL, else
-  // the built-in one); the running executable with symbolic links
-  // resolved; the update check's state file ("" when the user directory is
-  // unknown); and whether the configured service is recent enough for a
-  // release (exit code 1 when it is not; a service that cannot be asked
-  // does not stop an update).
-  update::Client updateClient() const;
+  // Self-update: a client of the release site (RUVELO_RELEASES_URL for
+  // this run, else the build's own site; a usage error when neither names
+  // one or RUVELO_RELEASES_URL names what cannot be one); the running
+  // executable with symbolic links resolved; the update check's state file
+  // ("" when the user directory is unknown); and whether the configured
+  // service is recent enough for a release (exit code 1 when it is not; a
+  // service that cannot be asked does not stop an update).
+  base::Result<update::Client> updateClient(std::string_view builtInSite) const;
   base::Result<std::string> executable() const;
   std::string updateStateFile() const;
   base::Error checkServerSupports(const base::Context& ctx, const update::Release& release);

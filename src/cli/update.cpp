@@ -142,9 +142,10 @@ base::Error runUpdate(const base::Context& parent, App& app, const Args& args, c
   const bool requested = args.size() == 1;
   if (requested && !update::Valid(args[0])) return usageErr(update::NotAReleaseVersion(args[0]));
 
-  update::Client releases = app.updateClient();
+  base::Result<update::Client> releases = app.updateClient(self.releaseSite);
+  if (!releases.ok()) return releases.error();
   const base::Context ctx = parent.WithTimeout(kUpdateTimeLimit);
-  const base::Result<update::Release> rel = requested ? releases.Release(ctx, args[0]) : releases.Latest(ctx);
+  const base::Result<update::Release> rel = requested ? releases->Release(ctx, args[0]) : releases->Latest(ctx);
   if (!rel.ok()) return rel.error();
   if (o.check) return emitCheck(app, self, *rel, requested);
 
@@ -166,8 +167,8 @@ base::Error runUpdate(const base::Context& parent, App& app, const Args& args, c
   update::CleanupOld(*path);
 
   progressLine progress(*app.io.Stderr, app.io.StderrIsTTY, rel->Version);
-  releases.Progress = [&](size_t received, size_t total) { progress.show(received, total); };
-  const base::Result<std::string> exe = releases.Download(ctx, rel->Version, buildinfo::OS(), buildinfo::Arch());
+  releases->Progress = [&](size_t received, size_t total) { progress.show(received, total); };
+  const base::Result<std::string> exe = releases->Download(ctx, rel->Version, buildinfo::OS(), buildinfo::Arch());
   progress.end();
   if (!exe.ok()) return exe.error();
   if (base::Error e = install(*path, *exe)) return e;
@@ -181,8 +182,19 @@ base::Error runUpdate(const base::Context& parent, App& app, const Args& args, c
                         json::Encode(view));
 }
 
-update::Client App::updateClient() const {
-  return update::Client{.Base = io.Getenv("RUVELO_RELEASES_URL"), .UserAgent = userAgent()};
+base::Result<update::Client> App::updateClient(std::string_view builtInSite) const {
+  std::string site = io.Getenv("RUVELO_RELEASES_URL");
+  if (!site.empty()) {
+    if (base::Error e = update::CheckSite(site)) return usageErr(base::Wrap(e, "RUVELO_RELEASES_URL " + e.Message()));
+  } else if (builtInSite.empty()) {
+    return usageError(
+        "this build of ruvelo names no release site to update from: set RUVELO_RELEASES_URL=https://... to name one "
+        "for a single run, or build ruvelo with -DRUVELO_RELEASE_SITE=https://...; a ruvelo installed by a package "
+        "manager is updated with the package manager");
+  } else {
+    site = builtInSite;
+  }
+  return update::Client{.Base = std::move(site), .UserAgent = userAgent()};
 }
 
 base::Result<std::string> App::executable() const {
@@ -223,8 +235,9 @@ Command updateCommand() {
           },
       .run =
           [o](const base::Context& ctx, App& app, const Args& args) {
-            return runUpdate(ctx, app, args, *o, runningBuild{buildinfo::String(), buildinfo::InstalledFromSource(),
-                                                             buildinfo::InstalledByPackage()});
+            return runUpdate(ctx, app, args, *o,
+                             runningBuild{buildinfo::String(), buildinfo::InstalledFromSource(),
+                                          buildinfo::InstalledByPackage(), std::string(buildinfo::ReleaseSite())});
           },
   };
 }

@@ -15,13 +15,14 @@ struct updateOptions {
   bool force = false;  // reinstall the same version, or ignore the service's API level
 };
 
-// The running build: its version string, and whether it was installed from
-// a source release or by its Debian package rather than from a release
-// archive.
+// The running build: its version string, whether it was installed from a
+// source release or by its Debian package rather than from a release
+// archive, and the release site it names ("" when none).
 struct runningBuild {
   std::string version;
   bool fromSource = false;
   bool fromPackage = false;
+  std::string releaseSite;
 };
 
 base::Error runUpdate(const base::Context& ctx, App& app, const Args& args, const updateOptions& o,

@@ -43,6 +43,9 @@ std::string fetchNotice(const update::Client& releases, const base::Context& ctx
 
 std::unique_ptr<updateCheck> startUpdateCheck(const base::Context& ctx, App& app, const Command& cmd) {
   if (!wanted(app, cmd)) return nullptr;
+  // Without a release site there is nobody to ask.
+  base::Result<update::Client> releases = app.updateClient(buildinfo::ReleaseSite());
+  if (!releases.ok()) return nullptr;
   std::string current = buildinfo::String();
   std::string stateFile = app.updateStateFile();
   if (!update::Valid(current) || stateFile.empty() || !due(stateFile)) return nullptr;
@@ -52,8 +55,8 @@ std::unique_ptr<updateCheck> startUpdateCheck(const base::Context& ctx, App& app
   std::promise<std::string> done;
   check->done = done.get_future();
   check->fetch =
-      std::thread([releases = app.updateClient(), ctx = ctx.WithDeadline(check->deadline), current = std::move(current),
-                   stateFile = std::move(stateFile), done = std::move(done)]() mutable {
+      std::thread([releases = std::move(*releases), ctx = ctx.WithDeadline(check->deadline),
+                   current = std::move(current), stateFile = std::move(stateFile), done = std::move(done)]() mutable {
         done.set_value(fetchNotice(releases, ctx, current, stateFile));
       });
   return check;

@@ -30,11 +30,13 @@ struct fakeApp {
   base::StringWriter out, err;
   App app;
 
-  fakeApp(const releaseSite& site, const std::string& executable)
+  // releasesURL: the value of RUVELO_RELEASES_URL ("": unset).
+  fakeApp(const std::string& releasesURL, const std::string& executable)
       : app(IO{.Stdout = &out,
                .Stderr = &err,
-               .Getenv = [url = site.url()](
-                             std::string_view name) { return name == "RUVELO_RELEASES_URL" ? url : std::string(); },
+               .Getenv = [releasesURL](std::string_view name) {
+                 return name == "RUVELO_RELEASES_URL" ? releasesURL : std::string();
+               },
                .Cwd = "/",
                .Executable = [executable] { return base::Result<std::string>(executable); }}) {}
 };
@@ -51,7 +53,7 @@ TEST(Update, ADevelopmentBuildNeedsTheVersionNamed) {
   ASSERT_FALSE(base::WriteFileAtomic(exe, "old build", 0755, ".t-"));
   const runningBuild dev{"v1.1.0+dev.0123456789ab"};
 
-  fakeApp f(site, exe);
+  fakeApp f(site.url(), exe);
   const base::Error e = runUpdate(base::Context(), f.app, {}, {}, dev);
   EXPECT_EQ(e.Message(),
             "this is a development build (v1.1.0+dev.0123456789ab); pass the version to install, e.g. `ruvelo update "
@@ -63,7 +65,7 @@ TEST(Update, ADevelopmentBuildNeedsTheVersionNamed) {
   EXPECT_FALSE(runUpdate(base::Context(), f.app, {}, {.check = true}, dev));
   EXPECT_NE(f.out.str().find("Update available:  yes"), std::string::npos) << f.out.str();
 
-  fakeApp named(site, exe);
+  fakeApp named(site.url(), exe);
   const base::Error installed = runUpdate(base::Context(), named.app, {"v1.2.0"}, {}, dev);
   ASSERT_FALSE(installed) << installed.Message();
   EXPECT_EQ(*base::ReadFile(exe), kNewBuild);
@@ -78,7 +80,7 @@ TEST(Update, ABuildFromASourceReleaseIsUpdatedTheSameWay) {
   ASSERT_FALSE(base::WriteFileAtomic(exe, "old build", 0755, ".t-"));
 
   for (const Args& args : {Args{}, Args{"v1.2.0"}}) {
-    fakeApp f(site, exe);
+    fakeApp f(site.url(), exe);
     const base::Error e = runUpdate(base::Context(), f.app, args, {.force = true}, {"v1.0.1", true});
     EXPECT_EQ(e.Message(),
               "this ruvelo was built from a source release and installed with `cmake --install` or by a package "
@@ -89,12 +91,64 @@ TEST(Update, ABuildFromASourceReleaseIsUpdatedTheSameWay) {
   EXPECT_EQ(update::dirNames(dir.path()), std::vector<std::string>{"ruvelo"});
 }
 
+// Releases come from RUVELO_RELEASES_URL for one run, else from the site
+// the build names. Neither, or a value that cannot be a release site, stops
+// every kind of update before any request.
+TEST(Update, OnlyFromAReleaseSiteSomebodyNamed) {
+  releaseSite site;
+  const std::string closed = update::closedSiteURL();
+  update::TestDir dir;
+  const std::string exe = dir / "ruvelo";
+  const auto notASite = [](const std::string& value) {
+    return "RUVELO_RELEASES_URL \"" + value +
+           "\" is not a release site: give an https:// URL (plain http:// only for this machine)";
+  };
+  const struct {
+    std::string what, releasesURL, builtIn;
+    std::string err;  // "": installs from the site
+  } cases[] = {
+      {"neither", "", "",
+       "this build of ruvelo names no release site to update from: set RUVELO_RELEASES_URL=https://... to name one "
+       "for a single run, or build ruvelo with -DRUVELO_RELEASE_SITE=https://...; a ruvelo installed by a package "
+       "manager is updated with the package manager"},
+      {"the build's own", "", site.url(), ""},
+      {"RUVELO_RELEASES_URL", site.url(), "", ""},
+      {"RUVELO_RELEASES_URL before the build's own", site.url(), closed, ""},
+      {"plain HTTP to another machine", "http://releases.example.com", site.url(),
+       notASite("http://releases.example.com")},
+      {"no scheme", "releases.example.com", site.url(), notASite("releases.example.com")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(base::WriteFileAtomic(exe, "old build", 0755, ".t-"));
+    const size_t asked = site.requests().size();
+    const runningBuild self{.version = "v1.0.1", .releaseSite = c.builtIn};
+    if (c.err.empty()) {
+      fakeApp f(c.releasesURL, exe);
+      const base::Error e = runUpdate(base::Context(), f.app, {}, {}, self);
+      ASSERT_FALSE(e) << e.Message();
+      EXPECT_EQ(*base::ReadFile(exe), kNewBuild);
+      continue;
+    }
+    for (const auto& [args, options] : {std::pair<Args, updateOptions>{{}, {}}, {{}, {.check = true}},
+                                        {{"v1.2.0"}, {.force = true}}}) {
+      fakeApp f(c.releasesURL, exe);
+      const base::Error e = runUpdate(base::Context(), f.app, args, options, self);
+      EXPECT_EQ(e.Message(), c.err);
+      EXPECT_EQ(codeOf(e), 1);
+      EXPECT_EQ(f.out.str(), "");
+    }
+    EXPECT_EQ(site.requests().size(), asked);
+    EXPECT_EQ(*base::ReadFile(exe), "old build");
+  }
+}
+
 TEST(Update, ShowsTheDownloadOnATerminal) {
   releaseSite site;
   update::TestDir dir;
   const std::string exe = dir / "ruvelo";
   ASSERT_FALSE(base::WriteFileAtomic(exe, "old build", 0755, ".t-"));
-  fakeApp f(site, exe);
+  fakeApp f(site.url(), exe);
   f.app.io.StderrIsTTY = true;
   const base::Error e = runUpdate(base::Context(), f.app, {}, {}, {"v1.0.1"});
   ASSERT_FALSE(e) << e.Message();

@@ -1,7 +1,9 @@
 // What scripts/release makes of this build (the ctest fixture release_tree
-// runs it as v99.0.0 before these tests): a release site tree that a copy of
-// the build updates itself from, and a Debian package whose executable
-// leaves updates to the package manager.
+// runs it as v99.0.0 for a release site no test reaches, before these
+// tests): a release site tree that a copy of the build updates itself from,
+// executables that update from the site the release was given, and a Debian
+// package whose executable leaves updates to the package manager. And what
+// it refuses to release.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "base/fs.h"
 #include "buildinfo/buildinfo.h"
 #include "cli/update/archive.h"
+#include "cli/update/release.h"
 #include "cli/update/testdir.h"
 #include "cli/update/testsite.h"
 #include "cli/update/version.h"
@@ -21,6 +24,8 @@ using namespace testing_support;
 
 const std::string kVersion = "v99.0.0";
 const std::filesystem::path kTree = RUVELO_RELEASE_TREE;
+const std::string kSite = RELEASE_TREE_SITE;
+const std::filesystem::path kSource = RUVELO_SOURCE_DIR;
 
 // What `ruvelo version -o json` reports about the client.
 struct client {
@@ -90,6 +95,32 @@ TEST_F(Release, ACopyOfTheBuildUpdatesItselfFromTheTree) {
   EXPECT_EQ(update::dirNames(dir.path()), (std::vector<std::string>{"config", "ruvelo", "ruvelo.old"}));
 }
 
+// The executables shipped answer to the site the release step was given,
+// not to the one (if any) this build was configured with: run with a proxy
+// that refuses every connection, each names the site it tried.
+TEST_F(Release, TheExecutablesUpdateFromTheSiteGiven) {
+  const std::string notes = *base::ReadFile(kTree.string() + ".notes");
+  EXPECT_NE(notes.find("\nRelease site:    " + kSite + "\n"), std::string::npos) << notes;
+
+  const std::string archive = update::ArchiveName(kVersion, buildinfo::OS(), buildinfo::Arch());
+  const base::Result<std::string> archived =
+      update::Extract(archive, *base::ReadFile(kTree / kVersion / archive), "ruvelo");
+  ASSERT_TRUE(archived.ok()) << archived.error().Message();
+  ASSERT_FALSE(base::WriteFileAtomic(dir / "ruvelo", *archived, 0755, ".copy-"));
+  ASSERT_EQ(runTool("dpkg-deb", {"-x", debianPackage(), dir / "root"}).code, 0);
+
+  const std::string closed = update::closedSiteURL();
+  for (const std::string& exe : {dir / "ruvelo", dir / "root/usr/bin/ruvelo"}) {
+    SCOPED_TRACE(exe);
+    Ruvelo r;
+    r.program = exe;
+    r.env = {{"HTTPS_PROXY", closed}, {"RUVELO_CONFIG_DIR", dir / "config"}};
+    const Outcome o = r({"update", "--check"});
+    EXPECT_EQ(o.code, 2);
+    EXPECT_TRUE(o.err.starts_with("ruvelo: GET " + kSite + "/latest.json: ")) << o.err;
+  }
+}
+
 TEST_F(Release, DebianPackage) {
   const std::filesystem::path deb = debianPackage();
   ASSERT_FALSE(deb.empty());
@@ -125,6 +156,69 @@ TEST_F(Release, DebianPackage) {
   const Outcome lint = runTool("lintian", {"--no-tag-display-limit", deb});
   EXPECT_EQ(lint.code, 0) << lint.out << lint.err;
   EXPECT_EQ(lint.out.find("E: "), std::string::npos) << lint.out;
+}
+
+// scripts/release with nothing but bash on its PATH: all it can do is read
+// its arguments and environment, so it cannot build or write anything.
+Outcome releaseWithBashOnly(const update::TestDir& dir, std::vector<std::string> args,
+                            std::map<std::string, std::string> env) {
+  const std::filesystem::path bin = dir / "bin";
+  std::filesystem::create_directories(bin);
+  if (!std::filesystem::exists(bin / "bash")) std::filesystem::create_symlink("/bin/bash", bin / "bash");
+  env["PATH"] = bin;
+  return run(
+      {.program = kSource / "scripts/release", .args = std::move(args), .env = std::move(env), .cwd = dir.path()});
+}
+
+TEST(ReleaseScript, StopsBeforeBuildingWithoutASiteOrWithOneThatIsNot) {
+  update::TestDir dir;
+  const std::string out = dir / "out";
+  const std::string noSite =
+      "release: name the release site the executables will update from, where this release is published: pass "
+      "--site https://... or set RUVELO_RELEASE_SITE\n";
+  for (const auto& env : {std::map<std::string, std::string>{}, {{"RUVELO_RELEASE_SITE", ""}}}) {
+    const Outcome o = releaseWithBashOnly(dir, {kVersion, out}, env);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err, noSite);
+  }
+  const Outcome empty = releaseWithBashOnly(dir, {"--site", "", kVersion, out}, {{"RUVELO_RELEASE_SITE", kSite}});
+  EXPECT_EQ(empty.err, noSite) << "--site comes before the environment";
+
+  // A site named but not one: refused before anything is shipped.
+  const std::string plainSite = "http://releases.example.com";
+  const Invocation given{.program = kSource / "scripts/release",
+                         .args = {"--from-build", dir.path(), "--site", plainSite, kVersion, out},
+                         .env = {{"PATH", "/usr/bin:/bin"}},
+                         .cwd = dir.path()};
+  Invocation fromEnvironment = given;
+  fromEnvironment.args = {"--from-build", dir.path(), kVersion, out};
+  fromEnvironment.env["RUVELO_RELEASE_SITE"] = plainSite;
+  for (const Invocation& inv : {given, fromEnvironment}) {
+    const Outcome o = run(inv);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err, "release: \"" + plainSite +
+                         "\" is not a release site: give an https:// URL (plain http:// only for this machine)\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The build (cmake/ReleaseSite.cmake, when it is configured and when the
+// release step checks its site) and the updater (RUVELO_RELEASES_URL) take
+// the same URLs for a release site.
+TEST(ReleaseSite, TheBuildAndTheUpdaterAgree) {
+  for (const char* site :
+       {"https://releases.example.com", "HTTPS://Releases.Example.com/ruvelo/", "https://user@releases.example.com",
+        "https://[2001:db8::1]:8443/x", "https://releases.example.com?x#y", "http://127.0.0.1:8080",
+        "http://localhost", "http://user@localhost/x", "http://[::1]:1", "http://[::ffff:127.0.0.1]",
+        "http://build.localhost", "http://releases.example.com", "http://192.0.2.1/ruvelo",
+        "http://localhost.example.com", "http://localhost@example.com", "releases.example.com",
+        "ftp://releases.example.com", "file:///srv/releases", "https://", "https:///ruvelo", "https://:443",
+        "https://releases.example.com:https", "https://releases example.com", "https://a<b"}) {
+    const Outcome o =
+        runTool("cmake", {"-D", std::string("RUVELO_RELEASE_SITE=") + site, "-P", kSource / "cmake/ReleaseSite.cmake"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err.empty(), !update::CheckSite(site)) << site << ": " << o.err;
+  }
 }
 
 }  // namespace

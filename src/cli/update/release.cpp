@@ -1,7 +1,6 @@
 #include "cli/update/release.h"
 
 #include "base/sha256.h"
-#include "buildinfo/buildinfo.h"
 #include "base/text.h"
 #include "cli/update/archive.h"
 #include "cli/update/checksums.h"
@@ -15,12 +14,17 @@ namespace update {
 
 namespace {
 
-// Whether url may carry a release: an archive over plain HTTP could be
-// swapped, checksum list and all, by anyone on the way, so only HTTPS
-// counts, except on this machine.
+// An archive over plain HTTP could be swapped, checksum list and all, by
+// anyone on the way, so a release comes over HTTPS, or over plain HTTP from
+// this machine only.
+bool plainHTTPFromAnotherMachine(const client::URL& url) {
+  return url.scheme == "http" && !client::isLoopback(url.hostname());
+}
+
+// Whether url may carry a release.
 base::Error checkSecure(const std::string& url) {
   const base::Result<client::URL> parsed = client::ParseURL(url);
-  if (!parsed.ok() || parsed->scheme != "http" || client::isLoopback(parsed->hostname())) return base::Error();
+  if (!parsed.ok() || !plainHTTPFromAnotherMachine(*parsed)) return base::Error();
   return base::New("GET " + url +
                    ": refusing to download a release over plain HTTP from another machine; use https://");
 }
@@ -68,13 +72,23 @@ base::Result<std::string> body(const std::string& url, size_t limit, client::Res
 
 }  // namespace
 
+base::Error CheckSite(std::string_view site) {
+  const base::Result<client::URL> url = client::ParseURL(site);
+  if (url.ok() && (url->scheme == "https" || url->scheme == "http") && !url->hostname().empty() &&
+      !plainHTTPFromAnotherMachine(*url)) {
+    return base::Error();
+  }
+  return base::New(base::Quote(site) + " is not a release site: give an https:// URL (plain http:// only for this "
+                   "machine)");
+}
+
 const base::Error& ErrReleaseNotFound() {
   static const base::Error err = base::New("release not found");
   return err;
 }
 
 std::string Client::base() const {
-  std::string_view b = Base.empty() ? buildinfo::ReleaseSite() : std::string_view(Base);
+  std::string_view b = Base;
   while (b.ends_with('/')) b.remove_suffix(1);
   return std::string(b);
 }

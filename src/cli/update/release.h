@@ -36,9 +36,14 @@ struct Release {
 // The site has no such release (it answered 404). Compare by identity.
 const base::Error& ErrReleaseNotFound();
 
+// Whether site may be a release site's base URL: whatever its checksum list
+// vouches for is installed, so it must be reached over HTTPS (plain HTTP
+// only on this machine) and name a host.
+base::Error CheckSite(std::string_view site);
+
 class Client {
  public:
-  std::string Base;                      // the site's base URL; empty: the site the build was configured with
+  std::string Base;                      // the site's base URL, one that CheckSite accepts
   std::string UserAgent;                 // sent when not empty
   std::shared_ptr<client::Engine> HTTP;  // absent: the shared engine; every call is bounded by its context only
   // Told how much of the archive has arrived, out of how much (0: unknown).

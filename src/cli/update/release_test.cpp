@@ -199,11 +199,7 @@ TEST(ReleaseClient, StopsAnOversizedArchiveBeforeItsChecksum) {
 }
 
 TEST(ReleaseClient, ReportsTransportFailures) {
-  std::string closedURL;
-  {
-    TestSite gone;
-    closedURL = gone.url();
-  }
+  const std::string closedURL = closedSiteURL();
   const auto refused =
       Client{.Base = closedURL, .HTTP = std::make_shared<client::Engine>(client::Engine::Options{})}.Latest(
           kBackground);
@@ -268,9 +264,22 @@ TEST(ReleaseClient, FollowsRedirectsOnlyWhereAReleaseMayComeFrom) {
   EXPECT_EQ(loop.error().Message(), "GET " + site.url() + "/latest.json: stopped after 10 redirects");
 }
 
-TEST(ReleaseClient, BaseDefaultsToTheReleaseSite) {
-  EXPECT_EQ(Client{}.base(), buildinfo::ReleaseSite());
+TEST(ReleaseClient, BaseIsTheSiteWithoutTrailingSlashes) {
   EXPECT_EQ(Client{.Base = "https://mirror.example.com/ruvelo///"}.base(), "https://mirror.example.com/ruvelo");
+}
+
+TEST(ReleaseSite, OverHTTPSOrFromThisMachine) {
+  for (const char* site : {"https://releases.example.com", "HTTPS://Releases.Example.com/ruvelo/",
+                           "https://[2001:db8::1]:8443", "http://127.0.0.1:8080", "http://localhost/releases",
+                           "http://[::1]:1", "http://build.localhost"}) {
+    EXPECT_FALSE(CheckSite(site)) << site;
+  }
+  for (const char* site : {"releases.example.com", "http://releases.example.com", "http://192.0.2.1/ruvelo",
+                           "ftp://releases.example.com", "file:///srv/releases", "https://", "https:///ruvelo",
+                           "https://releases example.com"}) {
+    EXPECT_EQ(CheckSite(site).Message(), base::Quote(site) + " is not a release site: give an https:// URL (plain "
+                                                             "http:// only for this machine)");
+  }
 }
 
 }  // namespace

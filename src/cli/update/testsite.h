@@ -143,4 +143,11 @@ class TestSite {
   client::testing::TestServer srv_;  // stops before the state its handlers use goes away
 };
 
+// The URL of a site that has just stopped: every connection to it is
+// refused at once.
+inline std::string closedSiteURL() {
+  const TestSite gone;
+  return gone.url();
+}
+
 }  // namespace update
