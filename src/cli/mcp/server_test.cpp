@@ -164,7 +164,7 @@ TEST_F(ServerTest, AnswersModernRequestsWithoutAHandshake) {
   EXPECT_EQ(list["resultType"], "complete");
   EXPECT_EQ(list["ttlMs"], 86400000);
   EXPECT_EQ(list["cacheScope"], "public");
-  EXPECT_EQ(""_meta":" + json::Dump(list["_meta"], false), kModernMeta);
+  EXPECT_EQ(R"("_meta":)" + json::Dump(list["_meta"], false), kModernMeta);
 
   // A log level asks for nothing more: the answer is the only line.
   EXPECT_EQ(json::Dump(request("tools/call", modern(R"("name":"echo","arguments":{"text":"hi","times":1})",
@@ -172,7 +172,7 @@ TEST_F(ServerTest, AnswersModernRequestsWithoutAHandshake) {
                        false),
             "{" + std::string(kModernMeta) +
                 R"(,"content":[{"text":"1 times\n","type":"text"}],"resultType":"complete","structuredContent":{"items":["hi"]}})");
-  const json::Document failed = request("tools/call", modern(R"("name":"echo","arguments":{}})"))["result"];
+  const json::Document failed = request("tools/call", modern(R"("name":"echo","arguments":{})"))["result"];
   EXPECT_EQ(failed["isError"], true);
   EXPECT_EQ(failed["resultType"], "complete");
 
