@@ -77,7 +77,8 @@ class Server {
   Reply discover() const;
   Reply listTools() const;
   Reply callTool(const base::Context& ctx, const json::Document& params) const;
-  // Requests other than initialize and ping wait for the handshake.
+  // Legacy requests other than initialize and ping wait for the handshake;
+  // modern ones have none to wait for.
   RequestHandler afterHandshake(RequestHandler handler) const;
 
   // Serves method in the eras that m gives it.
