@@ -1,6 +1,6 @@
 // `ruvelo mcp` as an agent host meets it: the handshake, the tool list,
 // bad input from the peer, calls running at once, cancellation, and how
-// the server ends.
+// the server ends; modern (MCP 2026-07-28) requests beside all of it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +17,7 @@ using namespace testing_support;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using Clock = std::chrono::steady_clock;
+using Era = McpSession::Era;
 
 class McpServer : public McpProductTest {
  protected:
@@ -285,6 +286,61 @@ TEST_F(McpServer, EndsWithExitCodeZero) {
   EXPECT_EQ(extra.code, 1);
   EXPECT_EQ(extra.err, "ruvelo: mcp takes no arguments\n");
   EXPECT_EQ(extra.out, "");
+}
+
+TEST_F(McpServer, ServesModernRequestsBesideAHandshakeSession) {
+  const Outcome version = ruvelo({"version", "-o", "json"});
+  const std::string serverInfo = R"({"io.modelcontextprotocol/serverInfo":{"name":"ruvelo","title":"Ruvelo","version":)" +
+                                 json::Document::parse(version.out)["client"]["version"].dump() + "}}";
+  McpSession s(mcp());
+  json::Value discovered = s.request("server/discover", json::Value::object(), Era::modern)["result"];
+  EXPECT_EQ(discovered["supportedVersions"].dump(), R"(["2026-07-28"])");
+  EXPECT_EQ(discovered["capabilities"].dump(), R"({"tools":{}})");
+  EXPECT_THAT(discovered["instructions"].get<std::string>(), HasSubstr("Call get_context once"));
+  EXPECT_EQ(discovered["_meta"].dump(), serverInfo);
+
+  json::Value modernList = s.request("tools/list", json::Value::object(), Era::modern)["result"];
+  EXPECT_EQ(modernList["tools"].size(), kReadTools.size());
+  EXPECT_EQ(modernList["_meta"].dump(), serverInfo);
+  EXPECT_EQ(rpcError(s.request("tools/list", json::Value::object())),
+            "-32600 the session is not initialized: send initialize first");
+  EXPECT_EQ(rpcError(s.request("ping", json::Value::object(), Era::modern)), "-32601 method not found: ping");
+
+  // After the handshake both eras go on side by side, and their answers
+  // differ only by what the modern ones add.
+  s.initialize();
+  EXPECT_EQ(s.request("tools/list", json::Value::object())["result"].dump(),
+            R"({"tools":)" + modernList["tools"].dump() + "}");
+  s.child().write(CallLine(50, "get_requirement", {{"ref", "FR-1"}}, Era::modern) + "\n" +
+                  CallLine(51, "get_requirement", {{"ref", "FR-1"}}) + "\n");
+  std::map<int, json::Value> answers;
+  for (int i = 0; i < 2; ++i) {
+    json::Value answer = s.next();
+    answers[answer.value("id", 0)] = answer["result"];
+  }
+  json::Value modern = answers[50];
+  EXPECT_EQ(modern["resultType"], "complete");
+  EXPECT_EQ(modern["_meta"].dump(), serverInfo);
+  modern.erase("resultType");
+  modern.erase("_meta");
+  EXPECT_EQ(modern.dump(), answers[51].dump());
+  EXPECT_EQ(answers[51]["structuredContent"]["identifier"], "FR-1");
+  EXPECT_EQ(s.request("ping", json::Value::object())["result"].dump(), "{}");
+}
+
+TEST_F(McpServer, AModernCallCancelledWhileTheServiceIsSlowIsNotAnswered) {
+  McpSession s(mcp(), Era::modern);
+  mock().fault({.Method = "GET", .Path = productPath("/defects"), .Status = 200, .Body = R"({"data":[]})", .DelayMS = kSlowAnswerMS});
+  s.send(CallLine(99, "list_defects", json::Value::object(), Era::modern));
+  awaitRequest("GET /P/defects");
+  s.send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"_meta":)" + ModernMeta().dump() +
+         R"(,"requestId":99,"reason":"timeout"}})");
+  EXPECT_EQ(s.request("tools/list", json::Value::object())["result"]["resultType"], "complete");
+  const auto closed = Clock::now();
+  s.child().closeInput();
+  EXPECT_EQ(s.child().readRest(), "");
+  EXPECT_EQ(s.child().wait(), 0);
+  EXPECT_LT(Clock::now() - closed, kPromptly);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// `ruvelo mcp` against the mock service with no added latency. A tool call
-// costs its requests plus the server's own work: reading and checking the
-// message, a session of its own, the Markdown and the JSON of the view,
-// and writing the answer. That share is the call's round trip less the
-// same operation run directly in this process against the same service.
+// `ruvelo mcp` against the mock service with no added latency, in both eras
+// of the protocol: a session begun by the handshake, and modern (MCP
+// 2026-07-28) requests that each carry their version. A tool call costs its
+// requests plus the server's own work: reading and checking the message, a
+// session of its own, the Markdown and the JSON of the view, and writing
+// the answer. That share is the call's round trip less the same operation
+// run directly in this process against the same service.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -53,17 +55,22 @@ int main(int argc, char** argv) {
   ruvelo.env = {{"RUVELO_SERVER", mock.url()}, {"RUVELO_TOKEN", kOwnerToken}, {"RUVELO_PRODUCT", kDemoProduct}};
   McpSession s(ruvelo.invocation({"mcp", "--read-only"}));
   check(s.initialize()["result"].is_object(), "initialize");
+  McpSession modern(ruvelo.invocation({"mcp", "--read-only"}), McpSession::Era::modern);
 
   base::Result<client::Client> c = client::New(mock.url(), {client::WithToken(kOwnerToken)});
   check(c.ok(), "client");
   const base::Context ctx;
 
   const double ping = medianMS(runs, [&] { check(s.request("ping", json::Value::object()).contains("result"), "ping"); });
-  const double list = medianMS(runs, [&] {
-    check(s.request("tools/list", json::Value::object())["result"]["tools"].size() > 0, "tools/list");
-  });
-  std::printf("ping round trip: median %.3f ms\n", ping);
-  std::printf("tools/list round trip: median %.3f ms (target under 2 ms)\n\n", list);
+  const auto listing = [&](McpSession& session) {
+    return medianMS(runs, [&] {
+      check(session.request("tools/list", json::Value::object())["result"]["tools"].size() > 0, "tools/list");
+    });
+  };
+  const double list = listing(s), modernList = listing(modern);
+  std::printf("ping round trip (legacy only): median %.3f ms\n", ping);
+  std::printf("tools/list round trip: median %.3f ms legacy, %.3f ms modern (target under 2 ms)\n\n", list,
+              modernList);
 
   const std::vector<ToolCase> cases = {
       {"get_defect", {{"ref", "DF-5"}}, [](ops::Session& o, const base::Context& x) { return o.ShowDefect(x, "DF-5").ok(); }},
@@ -71,25 +78,31 @@ int main(int argc, char** argv) {
        [](ops::Session& o, const base::Context& x) { return o.ListRequirements(x, {}).ok(); }},
       {"get_document", {{"ref", "DOC-1"}}, [](ops::Session& o, const base::Context& x) { return o.ShowDocument(x, "DOC-1").ok(); }},
   };
-  std::printf("%-18s %8s %12s %12s %12s\n", "tool", "requests", "call (ms)", "direct (ms)", "server (ms)");
+  std::printf("%-18s %8s %12s %12s %12s %12s %12s\n", "tool", "requests", "direct (ms)", "legacy call", "server",
+              "modern call", "server");
   double callMS = 0;
   for (const ToolCase& t : cases) {
-    auto viaServer = [&] { check(!s.call(t.tool, t.arguments).contains("isError"), t.tool); };
+    const auto viaServer = [&](McpSession& session) {
+      return [&] { check(!session.call(t.tool, t.arguments).contains("isError"), t.tool); };
+    };
     auto direct = [&] {
       ops::Session session(*c, kDemoProduct);
       check(t.direct(session, ctx), t.tool);
     };
-    viaServer();
-    direct();  // both warm: connections open, libcurl loaded
+    viaServer(s)();
+    viaServer(modern)();
+    direct();  // all warm: connections open, libcurl loaded
     mock.clearRequests();
     direct();
     const size_t requests = mock.requests().size();
-    const double call = medianMS(runs, viaServer);
+    const double call = medianMS(runs, viaServer(s));
+    const double modernCall = medianMS(runs, viaServer(modern));
     const double op = medianMS(runs, direct);
     if (callMS == 0) callMS = call;
-    std::printf("%-18s %8zu %12.3f %12.3f %12.3f\n", t.tool, requests, call, op, call - op);
+    std::printf("%-18s %8zu %12.3f %12.3f %12.3f %12.3f %12.3f\n", t.tool, requests, op, call, call - op, modernCall,
+                modernCall - op);
   }
-  std::printf("(target: server under 1 ms per call)\n\n");
+  std::printf("(target: server under 1 ms per call in either era)\n\n");
 
   constexpr int kInFlight = 50;
   std::string lines;

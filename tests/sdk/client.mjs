@@ -4,9 +4,15 @@
 // structured result against the tool's output schema and fails the call
 // when it does not match.
 //
-// usage: node client.mjs <ruvelo executable> [write]   (RUVELO_* in the environment)
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+// Without a mode this is SDK 1.32.2, which always speaks the handshake
+// revisions and passes the environment as it is (RUVELO_* included). With
+// one it is SDK 2.5.0, negotiating the protocol revision as the mode says
+// ("legacy": the handshake only; "auto": MCP 2026-07-28 where the server
+// offers it; "pin": MCP 2026-07-28 or nothing), with the environment it
+// passes by default (HOME, PATH and a few more): settings then come from
+// the files, as an agent host's would.
+//
+// usage: node client.mjs <ruvelo executable> [write] [legacy|auto|pin]
 
 const readTools = [
   ["get_context", {}],
@@ -54,29 +60,53 @@ const writeTools = [
   ["restore_document", { ref: "DOC-1", revision: 1 }],
 ];
 
-const writes = process.argv[3] === "write";
+const writes = process.argv.slice(3).includes("write");
+const mode = process.argv.slice(3).find((a) => a !== "write");
+const negotiation = { legacy: "legacy", auto: "auto", pin: { pin: "2026-07-28" } }[mode];
 
 function fail(message) {
   console.error(message);
   process.exit(1);
 }
 
+if (mode !== undefined && negotiation === undefined) fail(`unknown mode ${mode}`);
+const sdk =
+  mode === undefined
+    ? { client: "@modelcontextprotocol/sdk/client/index.js", stdio: "@modelcontextprotocol/sdk/client/stdio.js" }
+    : { client: "@modelcontextprotocol/client", stdio: "@modelcontextprotocol/client/stdio" };
+const { Client } = await import(sdk.client);
+const { StdioClientTransport } = await import(sdk.stdio);
+
 const transport = new StdioClientTransport({
   command: process.argv[2],
   args: writes ? ["mcp"] : ["mcp", "--read-only"],
-  env: process.env,
+  ...(mode === undefined ? { env: process.env } : {}),
   stderr: "inherit",
 });
-const client = new Client({ name: "ruvelo-sdk-test", version: "1.0.0" });
+const client = new Client(
+  { name: "ruvelo-sdk-test", version: "1.0.0" },
+  mode === undefined ? {} : { versionNegotiation: { mode: negotiation } },
+);
 await client.connect(transport);
 
 const server = client.getServerVersion();
 if (server?.name !== "ruvelo") fail(`server identity: ${JSON.stringify(server)}`);
+if (mode !== undefined) {
+  const expected = mode === "legacy" ? "2025-11-25" : "2026-07-28";
+  const negotiated = client.getNegotiatedProtocolVersion();
+  if (negotiated !== expected) fail(`negotiated ${negotiated}, not ${expected}`);
+}
 
 const { tools } = await client.listTools();
 const names = tools.map((t) => t.name);
 const wanted = (writes ? [...readTools, ...writeTools] : readTools).map(([name]) => name);
 if (JSON.stringify(names) !== JSON.stringify(wanted)) fail(`tools: ${names.join(", ")}`);
+
+// SDK 2.5.0 skips its own check when it cannot find the tool's schema: this
+// one cannot be skipped.
+const checker =
+  mode === undefined ? undefined : new (await import("@modelcontextprotocol/client/validators/ajv")).AjvJsonSchemaValidator();
+const outputSchemas = new Map(tools.map((t) => [t.name, t.outputSchema]));
 
 for (const [name, args] of writes ? writeTools : readTools) {
   let result;
@@ -88,6 +118,8 @@ for (const [name, args] of writes ? writeTools : readTools) {
   if (result.isError) fail(`${name}: ${result.content[0]?.text}`);
   if (typeof result.structuredContent !== "object") fail(`${name}: no structured content`);
   if (result.content.length !== 1 || result.content[0].type !== "text") fail(`${name}: content ${JSON.stringify(result.content)}`);
+  const check = checker?.getValidator(outputSchemas.get(name))(result.structuredContent);
+  if (check && !check.valid) fail(`${name}: structured content does not match the output schema: ${check.errorMessage}`);
   console.log(`${name}: ok`);
 }
 await client.close();

@@ -1,9 +1,13 @@
 // Drives `ruvelo mcp` with the official MCP TypeScript SDK (client.mjs,
-// installed into the build folder by the mcp_sdk_install test).
+// installed into the build folder by the mcp_sdk_install test): SDK 1.32.2,
+// which speaks only the handshake revisions, and SDK 2.5.0, which also
+// speaks MCP 2026-07-28 when it negotiates.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "base/fs_testing.h"
+#include "support/cli.h"
 #include "support/mock_service.h"
 #include "support/process.h"
 
@@ -11,16 +15,20 @@ namespace {
 
 using namespace testing_support;
 
+std::string searchPath() {
+  const char* path = std::getenv("PATH");
+  return path != nullptr ? path : "/usr/bin:/bin";
+}
+
 // Runs client.mjs with these arguments against a fresh mock service.
 Outcome runClient(const std::vector<std::string>& args) {
   MockService mock;
-  const char* path = std::getenv("PATH");
   std::vector<std::string> all = {SDK_DIR "/client.mjs", RUVELO_BINARY};
   all.insert(all.end(), args.begin(), args.end());
   return run(Invocation{
       .program = NODE_EXECUTABLE,
       .args = all,
-      .env = {{"PATH", path != nullptr ? path : "/usr/bin:/bin"},
+      .env = {{"PATH", searchPath()},
               {"HOME", "/nonexistent"},
               {"RUVELO_CONFIG_DIR", "/nonexistent/ruvelo"},
               {"RUVELO_NO_UPDATE_CHECK", "1"},
@@ -39,6 +47,56 @@ TEST(McpSdkClient, ConnectsListsAndCallsEveryReadTool) {
 TEST(McpSdkClient, CallsEveryWriteToolOfAServerThatIsNotReadOnly) {
   const Outcome o = runClient({"write"});
   EXPECT_EQ(o.code, 0) << o.out << o.err;
+}
+
+// SDK 2.5.0 passes the server only HOME, PATH and a few more variables, as
+// agent hosts built on it do: the settings come from a repository set up
+// by `ruvelo init --agents` and the token from `ruvelo login`, as a user
+// would have them.
+class McpSdk2Client : public ::testing::Test {
+ protected:
+  McpSdk2Client() : home_(base::testing::TempDir()), repo_(base::testing::TempDir()) {
+    base::testing::MakeDir(repo_ + "/.git");
+    Ruvelo user;
+    user.env = {{"HOME", home_}, {"RUVELO_CONFIG_DIR", ""}};
+    user.cwd = repo_;
+    const Outcome login = user({"login", "--server", mock_.url()}, std::string(kOwnerToken) + "\n");
+    EXPECT_EQ(login.code, 0) << login.err;
+    const Outcome init = user({"init", "--agents", "--server", mock_.url(), "--product", kDemoProduct});
+    EXPECT_EQ(init.code, 0) << init.err;
+  }
+
+  // Runs client.mjs in the repository with these arguments.
+  Outcome runClient(const std::vector<std::string>& args) const {
+    std::vector<std::string> all = {SDK_DIR "/client.mjs", RUVELO_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    return run(Invocation{
+        .program = NODE_EXECUTABLE,
+        .args = all,
+        .env = {{"PATH", searchPath()}, {"HOME", home_}},
+        .cwd = repo_,
+    });
+  }
+
+  MockService mock_;
+  const std::string home_, repo_;
+};
+
+TEST_F(McpSdk2Client, PinnedToTheModernRevisionCallsEveryReadTool) {
+  const Outcome o = runClient({"pin"});
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+}
+
+TEST_F(McpSdk2Client, PinnedToTheModernRevisionCallsEveryWriteTool) {
+  const Outcome o = runClient({"write", "pin"});
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+}
+
+TEST_F(McpSdk2Client, NegotiatesTheModernRevisionOrTheHandshakeAsAsked) {
+  for (const std::string mode : {"auto", "legacy"}) {
+    const Outcome o = runClient({mode});
+    EXPECT_EQ(o.code, 0) << mode << "\n" << o.out << o.err;
+  }
 }
 
 }  // namespace

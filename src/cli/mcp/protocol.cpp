@@ -19,7 +19,21 @@ std::string clipped(std::string text) {
 
 bool validID(const json::Document& id) { return id.is_string() || id.is_number_integer(); }
 
+Reply duplicateID(const std::string& key) {
+  return Reply::Error(kInvalidRequest, "request id " + key + " is already in use");
+}
+
+// Names the stream each message of a subscription belongs to: the id of
+// the request that opened it.
+json::Value streamMeta(const json::Document& id) {
+  return json::Value{{"io.modelcontextprotocol/subscriptionId", json::Value(id)}};
+}
+
 }  // namespace
+
+Reply MethodNotFound(std::string_view method) {
+  return Reply::Error(kMethodNotFound, "method not found: " + std::string(method));
+}
 
 struct Protocol::Call {
   json::Document id;
@@ -54,7 +68,9 @@ int Nesting(std::string_view text) {
 }
 
 Protocol::Protocol(std::function<void(std::string)> send, size_t maxConcurrent)
-    : send_(std::move(send)), maxConcurrent_(maxConcurrent) {
+    : send_(std::move(send)),
+      maxConcurrent_(maxConcurrent),
+      other_([](const base::Context&, std::string_view method, const json::Document&) { return MethodNotFound(method); }) {
   onRequest("ping", [](const base::Context&, const json::Document&) { return Reply{json::Value::object()}; }, false);
   onNotification("notifications/cancelled", [this](const json::Document& params) { cancel(params); });
 }
@@ -76,6 +92,12 @@ void Protocol::onRequest(std::string method, RequestHandler handler, bool concur
 
 void Protocol::onNotification(std::string method, NotificationHandler handler) {
   notifications_[std::move(method)] = std::move(handler);
+}
+
+void Protocol::onOtherRequest(OtherRequestHandler handler) { other_ = std::move(handler); }
+
+void Protocol::onSubscription(std::string method, RequestHandler accept) {
+  subscriptions_[std::move(method)] = std::move(accept);
 }
 
 void Protocol::receive(const base::Context& ctx, std::string_view line) {
@@ -148,9 +170,13 @@ void Protocol::dispatch(const base::Context& ctx, const json::Document& message)
     answer(*id, Reply::Error(kInvalidParams, "\"params\" must be an object"));
     return;
   }
+  if (const auto accept = subscriptions_.find(name); accept != subscriptions_.end()) {
+    subscribe(ctx, *id, accept->second, args);
+    return;
+  }
   const auto handler = requests_.find(name);
   if (handler == requests_.end()) {
-    answer(*id, Reply::Error(kMethodNotFound, "method not found: " + name));
+    answer(*id, other_(ctx, name, args));
     return;
   }
   const auto& [run, concurrent] = handler->second;
@@ -170,7 +196,7 @@ void Protocol::dispatch(const base::Context& ctx, const json::Document& message)
 void Protocol::submit(std::shared_ptr<Call> call) {
   {
     std::lock_guard lock(mu_);
-    if (!inFlight_.count(call->key)) {
+    if (!idInUse(call->key)) {
       inFlight_[call->key] = call;
       queue_.push_back(call);
       if (queue_.size() > idleWorkers_ && workers_.size() < maxConcurrent_) workers_.emplace_back([this] { work(); });
@@ -178,8 +204,37 @@ void Protocol::submit(std::shared_ptr<Call> call) {
       return;
     }
   }
-  answer(call->id, Reply::Error(kInvalidRequest, "request id " + call->key + " is already in use"));
+  answer(call->id, duplicateID(call->key));
 }
+
+void Protocol::subscribe(const base::Context& ctx, const json::Document& id, const RequestHandler& accept,
+                         const json::Document& params) {
+  const std::string key = id.dump();
+  bool inUse;
+  {
+    std::lock_guard lock(mu_);
+    inUse = idInUse(key);
+  }
+  if (inUse) {
+    answer(id, duplicateID(key));
+    return;
+  }
+  Reply reply = accept(ctx, params);
+  if (reply.code != 0) {
+    answer(id, reply);
+    return;
+  }
+  {
+    std::lock_guard lock(mu_);
+    streams_[key] = Stream{id, std::move(reply.result)};
+  }
+  const json::Value acknowledged{{"jsonrpc", "2.0"},
+                                 {"method", "notifications/subscriptions/acknowledged"},
+                                 {"params", {{"_meta", streamMeta(id)}, {"notifications", json::Value::object()}}}};
+  send_(json::Dump(acknowledged, false));
+}
+
+bool Protocol::idInUse(const std::string& key) const { return inFlight_.count(key) != 0 || streams_.count(key) != 0; }
 
 void Protocol::work() {
   std::unique_lock lock(mu_);
@@ -223,20 +278,31 @@ void Protocol::finish(const std::shared_ptr<Call>& call, const std::optional<Rep
 void Protocol::cancel(const json::Document& params) {
   const auto id = params.find("requestId");
   if (id == params.end() || !validID(*id)) return;
+  const std::string key = id->dump();
   std::lock_guard lock(mu_);
-  const auto call = inFlight_.find(id->dump());
+  if (streams_.erase(key) != 0) return;
+  const auto call = inFlight_.find(key);
   if (call == inFlight_.end()) return;
   call->second->cancelled = true;
   call->second->ctx.Cancel();
 }
 
 void Protocol::drain() {
-  std::unique_lock lock(mu_);
-  settled_.wait(lock, [&] { return inFlight_.empty(); });
+  std::map<std::string, Stream> ending;
+  {
+    std::unique_lock lock(mu_);
+    settled_.wait(lock, [&] { return inFlight_.empty(); });
+    ending.swap(streams_);
+  }
+  for (auto& [key, stream] : ending) {
+    stream.closing["_meta"].update(streamMeta(stream.id));
+    answer(stream.id, Reply{std::move(stream.closing)});
+  }
 }
 
 void Protocol::cancelAll() {
   std::lock_guard lock(mu_);
+  streams_.clear();
   for (auto& [key, call] : inFlight_) {
     call->cancelled = true;
     call->ctx.Cancel();
@@ -247,6 +313,7 @@ void Protocol::answer(const json::Document& id, const Reply& reply) {
   json::Value message{{"jsonrpc", "2.0"}, {"id", json::Value(id)}};
   if (reply.code != 0) {
     message["error"] = json::Value{{"code", reply.code}, {"message", reply.message}};
+    if (!reply.data.is_null()) message["error"]["data"] = reply.data;
   } else {
     message["result"] = reply.result;
   }

@@ -2,9 +2,9 @@
 // line, requests answered by responses with the same id, notifications
 // answered by nothing. This layer knows methods only by name: it checks
 // messages, routes them to their handlers, runs concurrent requests on a
-// small pool of threads, answers "ping", and cancels a request when the
-// peer sends "notifications/cancelled" for it. What the methods mean is the
-// server's business.
+// small pool of threads, answers "ping", cancels a request when the peer
+// sends "notifications/cancelled" for it, and holds subscription streams
+// open. What the methods mean is the server's business.
 #pragma once
 
 #include <condition_variable>
@@ -31,18 +31,28 @@ inline constexpr int kMethodNotFound = -32601;
 inline constexpr int kInvalidParams = -32602;
 inline constexpr int kInternalError = -32603;
 
-// What a request handler answers: a result, or an error when code is not 0.
+// What a request handler answers: a result, or an error when code is not 0
+// (with data, when not null, for the peer to act on).
 struct Reply {
   json::Value result;
   int code = 0;
   std::string message;
+  json::Value data;
 
-  static Reply Error(int code, std::string message) { return Reply{json::Value(), code, std::move(message)}; }
+  static Reply Error(int code, std::string message, json::Value data = nullptr) {
+    return Reply{json::Value(), code, std::move(message), std::move(data)};
+  }
 };
+
+// The answer to a request for a method nobody serves.
+Reply MethodNotFound(std::string_view method);
 
 // params is the request's "params" object ({} when the request has none).
 using RequestHandler = std::function<Reply(const base::Context& ctx, const json::Document& params)>;
 using NotificationHandler = std::function<void(const json::Document& params)>;
+// Answers the requests for methods without a handler of their own.
+using OtherRequestHandler =
+    std::function<Reply(const base::Context& ctx, std::string_view method, const json::Document& params)>;
 
 // Messages nested deeper than this are refused unread: nothing legitimate
 // comes close, and deep nesting is how a peer exhausts a parser's stack.
@@ -65,24 +75,44 @@ class Protocol {
   // order of a handshake.
   void onRequest(std::string method, RequestHandler handler, bool concurrent);
   void onNotification(std::string method, NotificationHandler handler);
+  // Replaces "method not found" as the answer to methods nobody serves.
+  void onOtherRequest(OtherRequestHandler handler);
+
+  // A request of this method opens a subscription stream once accept
+  // answers it with a result (an error refuses it at once): the peer is
+  // told at once that the stream is open, with no kind of notification
+  // (nothing is ever published on it), and the request stays unanswered
+  // until the peer cancels it, answered then by nothing, or the input
+  // ends, answered then by accept's result. Every message of the stream
+  // names it by the request's id.
+  void onSubscription(std::string method, RequestHandler accept);
 
   // Handles one received line; requests' calls inherit ctx.
   void receive(const base::Context& ctx, std::string_view line);
   // Answers a line that could not be read whole (it was too long).
   void refuse(std::string message);
 
-  // Waits until every request received so far has been answered.
+  // Waits until every request received so far has been answered; open
+  // subscription streams end with their answers.
   void drain();
-  // Cancels every request in flight; none of them is answered.
+  // Cancels every request in flight and every subscription stream; none of
+  // them is answered.
   void cancelAll();
 
  private:
   struct Call;
+  struct Stream {
+    json::Document id;
+    json::Value closing;  // the result that ends it
+  };
 
   void dispatch(const base::Context& ctx, const json::Document& message);
   void submit(std::shared_ptr<Call> call);
   void work();
   void finish(const std::shared_ptr<Call>& call, const std::optional<Reply>& reply);
+  void subscribe(const base::Context& ctx, const json::Document& id, const RequestHandler& accept,
+                 const json::Document& params);
+  bool idInUse(const std::string& key) const;  // with mu_ held
   void cancel(const json::Document& params);
   void answer(const json::Document& id, const Reply& reply);
 
@@ -90,11 +120,14 @@ class Protocol {
   const size_t maxConcurrent_;
   std::map<std::string, std::pair<RequestHandler, bool>, std::less<>> requests_;
   std::map<std::string, NotificationHandler, std::less<>> notifications_;
+  OtherRequestHandler other_;
+  std::map<std::string, RequestHandler, std::less<>> subscriptions_;
 
   std::mutex mu_;
   std::condition_variable queued_, settled_;
   std::deque<std::shared_ptr<Call>> queue_;
   std::map<std::string, std::shared_ptr<Call>> inFlight_;  // by the id's JSON text
+  std::map<std::string, Stream> streams_;                  // likewise
   std::vector<std::thread> workers_;
   size_t idleWorkers_ = 0;
   bool stopping_ = false;

@@ -82,6 +82,64 @@ TEST(Protocol, AnswersMalformedMessagesWithTheirErrors) {
   }
 }
 
+TEST(Protocol, HandsOtherMethodsToItsFallbackAndPassesErrorData) {
+  Outbox out;
+  Protocol p(out.sender());
+  p.onOtherRequest([](const base::Context&, std::string_view method, const json::Document& params) {
+    if (params.contains("known")) return MethodNotFound(method);
+    return Reply::Error(-32022, "not in this version", json::Value{{"method", method}});
+  });
+  const base::Context ctx;
+  p.receive(ctx, R"({"jsonrpc":"2.0","id":1,"method":"nope"})");
+  p.receive(ctx, R"({"jsonrpc":"2.0","id":2,"method":"nope","params":{"known":1}})");
+  p.receive(ctx, R"({"jsonrpc":"2.0","id":3,"method":"ping"})");
+  EXPECT_EQ(out.taken(),
+            (std::vector<std::string>{
+                R"({"jsonrpc":"2.0","id":1,"error":{"code":-32022,"message":"not in this version","data":{"method":"nope"}}})",
+                R"({"jsonrpc":"2.0","id":2,"error":{"code":-32601,"message":"method not found: nope"}})",
+                R"({"jsonrpc":"2.0","id":3,"result":{}})"}));
+}
+
+TEST(Protocol, HoldsSubscriptionsOpenUntilCancelledOrTheInputEnds) {
+  Outbox out;
+  Protocol p(out.sender());
+  p.onSubscription("listen", [](const base::Context&, const json::Document& params) {
+    if (params.contains("bad")) return Reply::Error(kInvalidParams, "refused");
+    return Reply{json::Value{{"ended", true}}};
+  });
+  const base::Context ctx;
+  const auto listen = [&](const std::string& id, const std::string& params = "{}") {
+    p.receive(ctx, R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"listen","params":)" + params + "}");
+  };
+  const auto acknowledged = [](const std::string& id) {
+    return R"({"jsonrpc":"2.0","method":"notifications/subscriptions/acknowledged","params":{"_meta":{)"
+           R"("io.modelcontextprotocol/subscriptionId":)" +
+           id + R"(},"notifications":{}}})";
+  };
+  listen("1");
+  listen(R"("s")");
+  listen("2", R"({"bad":true})");
+  listen("1");  // its id is taken while the stream is open
+  p.receive(ctx, R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":"s"}})");
+  EXPECT_EQ(out.taken(), (std::vector<std::string>{
+                             acknowledged("1"),
+                             acknowledged(R"("s")"),
+                             R"({"jsonrpc":"2.0","id":2,"error":{"code":-32602,"message":"refused"}})",
+                             R"({"jsonrpc":"2.0","id":1,"error":{"code":-32600,"message":"request id 1 is already in use"}})",
+                         }));
+  // The end of the input ends what is still open, cancelled streams aside.
+  p.drain();
+  EXPECT_EQ(out.taken(),
+            (std::vector<std::string>{
+                R"({"jsonrpc":"2.0","id":1,"result":{"ended":true,"_meta":{"io.modelcontextprotocol/subscriptionId":1}}})"}));
+  // An interrupt drops them unanswered.
+  listen("3");
+  EXPECT_EQ(out.taken(), std::vector<std::string>{acknowledged("3")});
+  p.cancelAll();
+  p.drain();
+  EXPECT_TRUE(out.taken().empty());
+}
+
 TEST(Protocol, RunsConcurrentRequestsAtOnceAndDropsCancelledOnes) {
   Outbox out;
   Protocol p(out.sender());

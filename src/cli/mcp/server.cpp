@@ -6,23 +6,12 @@
 #include "json/validate.h"
 
 namespace mcp {
-
-const std::vector<std::string> kProtocolVersions = {"2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"};
-
 namespace {
 
 struct InitializeParams {
   std::string ProtocolVersion;
   static constexpr auto Fields() {
     return std::tuple{json::field("protocolVersion", &InitializeParams::ProtocolVersion)};
-  }
-};
-
-struct Implementation {
-  std::string Name, Title, Version;
-  static constexpr auto Fields() {
-    return std::tuple{json::field("name", &Implementation::Name), json::field("title", &Implementation::Title),
-                      json::field("version", &Implementation::Version)};
   }
 };
 
@@ -38,6 +27,24 @@ struct InitializeResult {
                       json::field("instructions", &InitializeResult::Instructions)};
   }
 };
+
+struct DiscoverResult {
+  std::vector<std::string> SupportedVersions;
+  json::Value Capabilities;
+  std::string Instructions;
+  static constexpr auto Fields() {
+    return std::tuple{json::field("supportedVersions", &DiscoverResult::SupportedVersions),
+                      json::field("capabilities", &DiscoverResult::Capabilities),
+                      json::field("instructions", &DiscoverResult::Instructions)};
+  }
+};
+
+// What the server is and which tools it has depend only on how the process
+// was started (its version and --read-only), never on the user or on
+// earlier requests: any caller may share them, for as long as the process
+// runs. A client that keeps them past that could miss an upgrade that
+// changed the tools, so a day bounds it.
+const CacheHints kFixedForTheProcess{.TTLMs = 24 * 60 * 60 * 1000, .Scope = "public"};
 
 struct CallParams {
   std::string Name;
@@ -69,17 +76,37 @@ struct CallResult {
 }  // namespace
 
 Server::Server(std::string version, std::string instructions, std::function<void(std::string)> send)
-    : version_(std::move(version)), instructions_(std::move(instructions)), protocol_(std::move(send)) {
-  protocol_.onRequest(
-      "initialize", [this](const base::Context&, const json::Document& params) { return initialize(params); }, false);
+    : instructions_(std::move(instructions)),
+      identity_{.Name = "ruvelo", .Title = "Ruvelo", .Version = std::move(version)},
+      eras_(identity_),
+      protocol_(std::move(send)) {
+  const RequestHandler list = [this](const base::Context&, const json::Document&) { return listTools(); };
+  const RequestHandler call = [this](const base::Context& ctx, const json::Document& params) {
+    return callTool(ctx, params);
+  };
+  const RequestHandler empty = [](const base::Context&, const json::Document&) { return Reply{json::Value::object()}; };
+  serve("initialize",
+        {.legacy = [this](const base::Context&, const json::Document& params) { return initialize(params); }}, false);
+  // MCP 2026-07-28 has no ping: a stateless server has no session to check.
+  serve("ping", {.legacy = empty}, false);
+  serve("server/discover",
+        {.modern = [this](const base::Context&, const json::Document&) { return discover(); },
+         .cache = kFixedForTheProcess},
+        false);
+  serve("tools/list", {.legacy = afterHandshake(list), .modern = list, .cache = kFixedForTheProcess}, false);
+  serve("tools/call", {.legacy = afterHandshake(call), .modern = call}, true);
+  // The tool list never changes while the process runs, so a stream opened
+  // for its changes stays silent: it is opened all the same, as every
+  // modern server must, but the capabilities do not offer it.
+  protocol_.onSubscription("subscriptions/listen", eras_.route("subscriptions/listen", {.modern = empty}));
+  protocol_.onOtherRequest([this](const base::Context& ctx, std::string_view method, const json::Document& params) {
+    return eras_.answer(Method{}, method, ctx, params);
+  });
   protocol_.onNotification("notifications/initialized", [](const json::Document&) {});
-  protocol_.onRequest(
-      "tools/list", afterHandshake([this](const base::Context&, const json::Document&) { return listTools(); }), false);
-  protocol_.onRequest("tools/call",
-                      afterHandshake([this](const base::Context& ctx, const json::Document& params) {
-                        return callTool(ctx, params);
-                      }),
-                      true);
+}
+
+void Server::serve(const std::string& method, Method m, bool concurrent) {
+  protocol_.onRequest(method, eras_.route(method, std::move(m)), concurrent);
 }
 
 void Server::registerTool(Tool tool) { tools_.push_back(std::move(tool)); }
@@ -96,16 +123,26 @@ Reply Server::initialize(const json::Document& params) {
   if (base::Error e = json::Decode(params, p)) return Reply::Error(kInvalidParams, e.Message());
   if (p.ProtocolVersion.empty()) return Reply::Error(kInvalidParams, "\"protocolVersion\" is required");
   // The client's version when we speak it; else our newest, and the client
-  // decides whether it can go on.
-  const bool known = std::find(kProtocolVersions.begin(), kProtocolVersions.end(), p.ProtocolVersion) !=
-                     kProtocolVersions.end();
+  // decides whether it can go on. So a client asking for the modern
+  // revision, which has no handshake, is offered the newest one that has.
+  const bool known = std::find(kHandshakeVersions.begin(), kHandshakeVersions.end(), p.ProtocolVersion) !=
+                     kHandshakeVersions.end();
   const InitializeResult result{
-      .ProtocolVersion = known ? p.ProtocolVersion : kProtocolVersions.front(),
+      .ProtocolVersion = known ? p.ProtocolVersion : kHandshakeVersions.front(),
       .Capabilities = json::Value{{"tools", {{"listChanged", true}}}},
-      .ServerInfo = {.Name = "ruvelo", .Title = "Ruvelo", .Version = version_},
+      .ServerInfo = identity_,
       .Instructions = instructions_,
   };
   initialized_.store(true);
+  return Reply{json::Encode(result)};
+}
+
+Reply Server::discover() const {
+  const DiscoverResult result{
+      .SupportedVersions = {std::string(kModernVersion)},
+      .Capabilities = json::Value{{"tools", json::Value::object()}},
+      .Instructions = instructions_,
+  };
   return Reply{json::Encode(result)};
 }
 

@@ -1,5 +1,6 @@
-// The MCP server over the JSON-RPC layer: the initialize handshake with
-// its protocol version negotiation, and the tool registry behind
+// The MCP server over the JSON-RPC layer, in both eras of the protocol:
+// the initialize handshake with its protocol version negotiation, the
+// discovery of what the server is, and the tool registry behind
 // "tools/list" and "tools/call". A call's arguments are checked against
 // the tool's input schema before the tool runs; a failing tool answers
 // with an error result, never with a protocol error.
@@ -11,13 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/mcp/era.h"
 #include "cli/mcp/protocol.h"
 #include "json/record.h"
 
 namespace mcp {
-
-// The protocol versions this server speaks, newest first.
-extern const std::vector<std::string> kProtocolVersions;
 
 // The hints an agent host reads to decide how carefully to treat a tool.
 struct Annotations {
@@ -62,8 +61,8 @@ struct Tool {
 
 class Server {
  public:
-  // version and instructions go to the agent in the initialize result;
-  // send writes one message line (see Protocol).
+  // version and instructions go to the agent in the initialize and
+  // discovery results; send writes one message line (see Protocol).
   Server(std::string version, std::string instructions, std::function<void(std::string)> send);
 
   // Tools are registered before the first message; "tools/list" keeps
@@ -75,12 +74,19 @@ class Server {
 
  private:
   Reply initialize(const json::Document& params);
+  Reply discover() const;
   Reply listTools() const;
   Reply callTool(const base::Context& ctx, const json::Document& params) const;
-  // Requests other than initialize and ping wait for the handshake.
+  // Legacy requests other than initialize and ping wait for the handshake;
+  // modern ones have none to wait for.
   RequestHandler afterHandshake(RequestHandler handler) const;
 
-  const std::string version_, instructions_;
+  // Serves method in the eras that m gives it.
+  void serve(const std::string& method, Method m, bool concurrent);
+
+  const std::string instructions_;
+  const Implementation identity_;
+  const Eras eras_;
   std::vector<Tool> tools_;
   std::atomic<bool> initialized_{false};
   Protocol protocol_;  // last: its calls use the members above until it is gone

@@ -57,6 +57,14 @@ class ServerTest : public ::testing::Test {
 
   void initialize() { request("initialize", R"({"protocolVersion":"2025-06-18"})"); }
 
+  // The params of a modern request: what every one carries in "_meta",
+  // then members.
+  static std::string modern(const std::string& members = "", const std::string& meta = "") {
+    return R"({"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28",)"
+           R"("io.modelcontextprotocol/clientCapabilities":{})" +
+           meta + "}" + (members.empty() ? "" : "," + members) + "}";
+  }
+
   std::mutex mu_;
   std::vector<std::string> sent_;
   std::atomic<int> calls_{0};
@@ -139,6 +147,98 @@ TEST_F(ServerTest, FailuresCarryWhatToDoAbout401And403) {
   EXPECT_EQ(text(), "no requirement FR-99");
   sessionError_ = base::New("no product configured");
   EXPECT_EQ(text(), "no product configured");
+}
+
+// Every modern result says who gave it.
+constexpr std::string_view kModernMeta =
+    R"("_meta":{"io.modelcontextprotocol/serverInfo":{"name":"ruvelo","title":"Ruvelo","version":"v9.9.9"}})";
+
+TEST_F(ServerTest, AnswersModernRequestsWithoutAHandshake) {
+  EXPECT_EQ(json::Dump(request("server/discover", modern())["result"], false),
+            "{" + std::string(kModernMeta) +
+                R"(,"cacheScope":"public","capabilities":{"tools":{}},"instructions":"Be nice.","resultType":"complete",)"
+                R"("supportedVersions":["2026-07-28"],"ttlMs":86400000})");
+
+  // What the server is and which tools it has may be kept, by anyone, for a day.
+  json::Document list = request("tools/list", modern())["result"];
+  EXPECT_EQ(list["resultType"], "complete");
+  EXPECT_EQ(list["ttlMs"], 86400000);
+  EXPECT_EQ(list["cacheScope"], "public");
+  EXPECT_EQ(R"("_meta":)" + json::Dump(list["_meta"], false), kModernMeta);
+
+  // A log level asks for nothing more: the answer is the only line.
+  EXPECT_EQ(json::Dump(request("tools/call", modern(R"("name":"echo","arguments":{"text":"hi","times":1})",
+                                                    R"(,"io.modelcontextprotocol/logLevel":"debug")"))["result"],
+                       false),
+            "{" + std::string(kModernMeta) +
+                R"(,"content":[{"text":"1 times\n","type":"text"}],"resultType":"complete","structuredContent":{"items":["hi"]}})");
+  const json::Document failed = request("tools/call", modern(R"("name":"echo","arguments":{})"))["result"];
+  EXPECT_EQ(failed["isError"], true);
+  EXPECT_EQ(failed["resultType"], "complete");
+
+  // None of it opened a session for requests without a version...
+  EXPECT_EQ(request("tools/list", "{}")["error"]["code"], kInvalidRequest);
+  // ... and one opened by initialize changes nothing for modern requests,
+  // whose results differ from the legacy ones only by what they add.
+  EXPECT_EQ(request("initialize", R"({"protocolVersion":"2026-07-28"})")["result"]["protocolVersion"], "2025-11-25");
+  EXPECT_EQ(request("tools/list", modern())["result"], list);
+  for (const char* added : {"resultType", "ttlMs", "cacheScope", "_meta"}) list.erase(added);
+  EXPECT_EQ(request("tools/list", "{}")["result"], list);
+  EXPECT_EQ(calls_, 1);
+}
+
+TEST_F(ServerTest, RefusesModernRequestsItCannotServe) {
+  const std::string wrongVersion = R"({"_meta":{"io.modelcontextprotocol/protocolVersion":"2025-11-25"}})";
+  const struct {
+    std::string method, params, error;
+  } cases[] = {
+      {"tools/list", R"({"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28"}})",
+       R"({"code":-32602,"message":"\"_meta\" member \"io.modelcontextprotocol/clientCapabilities\" is missing"})"},
+      {"tools/list",
+       R"({"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28","io.modelcontextprotocol/clientCapabilities":[]}})",
+       R"({"code":-32602,"message":"\"_meta\" member \"io.modelcontextprotocol/clientCapabilities\" must be an object"})"},
+      {"tools/call", R"({"_meta":{"io.modelcontextprotocol/clientCapabilities":{}},"name":"echo"})",
+       R"({"code":-32602,"message":"\"_meta\" member \"io.modelcontextprotocol/protocolVersion\" is missing"})"},
+      {"tools/list", R"({"_meta":{"io.modelcontextprotocol/protocolVersion":20260728}})",
+       R"({"code":-32602,"message":"\"_meta\" member \"io.modelcontextprotocol/protocolVersion\" must be a string"})"},
+      // A handshake version is reached through initialize only; the
+      // version is judged before anything else, on every method.
+      {"tools/call", wrongVersion,
+       R"({"code":-32022,"data":{"requested":"2025-11-25","supported":["2026-07-28"]},)"
+       R"("message":"unsupported protocol version \"2025-11-25\""})"},
+      {"server/discover", R"({"_meta":{"io.modelcontextprotocol/protocolVersion":"2099-01-01"}})",
+       R"({"code":-32022,"data":{"requested":"2099-01-01","supported":["2026-07-28"]},)"
+       R"("message":"unsupported protocol version \"2099-01-01\""})"},
+      {"prompts/list", wrongVersion,
+       R"({"code":-32022,"data":{"requested":"2025-11-25","supported":["2026-07-28"]},)"
+       R"("message":"unsupported protocol version \"2025-11-25\""})"},
+      // Methods of one era only.
+      {"ping", modern(), R"({"code":-32601,"message":"method not found: ping"})"},
+      {"initialize", modern(R"("protocolVersion":"2025-11-25")"),
+       R"({"code":-32601,"message":"method not found: initialize"})"},
+      {"prompts/list", modern(), R"({"code":-32601,"message":"method not found: prompts/list"})"},
+      {"server/discover", "{}", R"({"code":-32601,"message":"method not found: server/discover"})"},
+      {"subscriptions/listen", "{}", R"({"code":-32601,"message":"method not found: subscriptions/listen"})"},
+      {"tools/call", modern(R"("name":"shout")"), R"({"code":-32602,"message":"unknown tool \"shout\""})"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(json::Dump(request(c.method, c.params)["error"], false), c.error) << c.method << " " << c.params;
+  }
+  EXPECT_EQ(calls_, 0);
+  EXPECT_EQ(json::Dump(request("ping", "{}"), false), R"({"id":1,"jsonrpc":"2.0","result":{}})");
+}
+
+TEST_F(ServerTest, OpensASilentSubscriptionStream) {
+  server_.protocol().receive(base::Context(), R"({"jsonrpc":"2.0","id":4,"method":"subscriptions/listen","params":)" +
+                                                  modern(R"("notifications":{"toolsListChanged":true})") + "}");
+  server_.protocol().drain();
+  std::lock_guard lock(mu_);
+  EXPECT_EQ(sent_, (std::vector<std::string>{
+                       R"({"jsonrpc":"2.0","method":"notifications/subscriptions/acknowledged","params":{"_meta":{)"
+                       R"("io.modelcontextprotocol/subscriptionId":4},"notifications":{}}})",
+                       R"({"jsonrpc":"2.0","id":4,"result":{"resultType":"complete","_meta":{)"
+                       R"("io.modelcontextprotocol/serverInfo":{"name":"ruvelo","title":"Ruvelo","version":"v9.9.9"},)"
+                       R"("io.modelcontextprotocol/subscriptionId":4}}})"}));
 }
 
 }  // namespace
