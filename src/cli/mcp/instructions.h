@@ -1,4 +1,4 @@
-// What the server tells an agent in the initialize result. Its tool names,
+// What the server tells an agent in the initialize and discovery results. Its tool names,
 // examples and role rules follow the tool catalogue: change them together.
 #pragma once
 
