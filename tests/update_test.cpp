@@ -26,7 +26,14 @@ const std::string kOlder = "v0.0.1";
 class Update : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    build = new std::string(*base::ReadFile(RuveloBinary()));
+    // The sanitizer build's debugging sections make its executable larger
+    // than the updater takes any executable to be; a copy without them
+    // runs the same.
+    const update::TestDir scratch;
+    const std::string lean = scratch / "ruvelo";
+    const Outcome stripped = runTool("objcopy", {"--strip-debug", RuveloBinary(), lean});
+    ASSERT_EQ(stripped.code, 0) << stripped.err;
+    build = new std::string(*base::ReadFile(lean));
     // Bytes after the end of an ELF file are never loaded, so the release
     // still runs and can be told from the build.
     released = new std::string(*build + "\nruvelo test release\n");
