@@ -10,6 +10,7 @@
 #include "cli/groups.h"
 #include "cli/output/record.h"
 #include "client/errors.h"
+#include "json/record_values.h"
 
 namespace cli {
 namespace {

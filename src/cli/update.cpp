@@ -16,6 +16,7 @@
 #include "cli/update/replace.h"
 #include "cli/update/state.h"
 #include "cli/update/version.h"
+#include "json/record_values.h"
 
 namespace cli {
 namespace {

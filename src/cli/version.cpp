@@ -4,6 +4,7 @@
 #include "cli/errors.h"
 #include "cli/groups.h"
 #include "cli/output/record.h"
+#include "json/record_values.h"
 
 namespace cli {
 namespace {

@@ -1,5 +1,5 @@
 #include "json/decode_text.h"
-#include "json/record.h"
+#include "json/record_values.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json/record.h"
+#include "json/record_values.h"
 
 namespace json {
 namespace {

@@ -1,6 +1,7 @@
 #include "cli/mcp/era.h"
 
 #include "base/text.h"
+#include "json/record_values.h"
 
 namespace mcp {
 

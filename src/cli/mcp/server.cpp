@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "json/record_values.h"
 #include "json/validate.h"
 
 namespace mcp {

@@ -24,7 +24,7 @@
 #include "cli/mcp/server.h"
 #include "cli/ops/session.h"
 #include "cli/output/format.h"
-#include "json/record.h"
+#include "json/record_values.h"
 
 namespace mcp {
 
