@@ -30,8 +30,8 @@ struct checkView {
   bool UpdateAvailable = false;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("current", &checkView::Current), json::field("latest", &checkView::Latest),
-                      json::field("update_available", &checkView::UpdateAvailable)};
+    return json::fields(json::field("current", &checkView::Current), json::field("latest", &checkView::Latest),
+                        json::field("update_available", &checkView::UpdateAvailable));
   }
 };
 
@@ -41,8 +41,8 @@ struct updatedView {
   std::string Path;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("previous", &updatedView::Previous), json::field("version", &updatedView::Version),
-                      json::field("path", &updatedView::Path)};
+    return json::fields(json::field("previous", &updatedView::Previous), json::field("version", &updatedView::Version),
+                        json::field("path", &updatedView::Path));
   }
 };
 

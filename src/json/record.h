@@ -7,9 +7,9 @@
 //   struct Ref {
 //     std::string ID, Identifier, Title;
 //     static constexpr auto Fields() {
-//       return std::tuple{json::field("id", &Ref::ID),
-//                         json::field("identifier", &Ref::Identifier, json::omitempty),
-//                         json::field("title", &Ref::Title)};
+//       return json::fields(json::field("id", &Ref::ID),
+//                           json::field("identifier", &Ref::Identifier, json::omitempty),
+//                           json::field("title", &Ref::Title));
 //     }
 //   };
 //
@@ -18,8 +18,9 @@
 // (null or left out when absent; present-and-empty is written, which is
 // how patch records send a cleared field), std::map with text keys
 // (written in sorted key order), json::Value (any JSON), and records. A
-// record that extends another lists the base's fields first with
-// std::tuple_cat, which flattens them into the same JSON object.
+// record that extends another passes the base's fields first
+// (json::fields(Base::Fields(), ...)), which puts them into the same JSON
+// object.
 //
 // The field list is turned, at compile time, into one small table per
 // type (Ops below); encoding, decoding and schemas are ordinary functions
@@ -37,7 +38,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -67,6 +67,54 @@ constexpr Field<C, M> field(std::string_view key, M C::*member, unsigned flags =
 template <class C, class M>
 constexpr Field<C, M> field(std::string_view key, M C::*member, std::string_view description) {
   return {key, member, 0, description};
+}
+
+namespace detail {
+
+// A field list holds its fields as bases, one per position. Every file
+// that includes a record's header compiles its field list; this form
+// costs the compiler a small part of what a std::tuple does.
+template <size_t I, class F>
+struct slot {
+  F field;
+};
+
+template <class Positions, class... F>
+struct slots;
+template <size_t... I, class... F>
+struct slots<std::index_sequence<I...>, F...> : slot<I, F>... {};
+
+template <size_t I, class F>
+constexpr const F& get(const slot<I, F>& s) {
+  return s.field;
+}
+
+}  // namespace detail
+
+// A record's fields, in order.
+template <class... F>
+struct FieldList : detail::slots<std::index_sequence_for<F...>, F...> {
+  static constexpr size_t size = sizeof...(F);
+};
+
+template <class... F>
+constexpr FieldList<F...> fields(const F&... f) {
+  return {{{f}...}};
+}
+
+namespace detail {
+
+template <class... B, size_t... I, class... F>
+constexpr FieldList<B..., F...> extend(const FieldList<B...>& base, std::index_sequence<I...>, const F&... f) {
+  return {{{get<I>(base)}..., {f}...}};
+}
+
+}  // namespace detail
+
+// The fields of a base record first, then the record's own.
+template <class... B, class... F>
+constexpr FieldList<B..., F...> fields(const FieldList<B...>& base, const F&... f) {
+  return detail::extend(base, std::index_sequence_for<B...>(), f...);
 }
 
 template <class T>
@@ -228,16 +276,15 @@ struct fieldsOf {
   static constexpr auto list = T::Fields();
   template <size_t I>
   static void* at(void* record) {
-    return &(static_cast<T*>(record)->*(std::get<I>(list).member));
+    return &(static_cast<T*>(record)->*(get<I>(list).member));
   }
   template <size_t... I>
   static constexpr auto table(std::index_sequence<I...>) {
-    return std::array<Member, sizeof...(I)>{
-        Member{std::get<I>(list).key, &at<I>,
-               &opsOf<typename std::remove_cvref_t<decltype(std::get<I>(list))>::type>,
-               std::get<I>(list).flags, std::get<I>(list).description}...};
+    return std::array<Member, sizeof...(I)>{Member{get<I>(list).key, &at<I>,
+                                                   &opsOf<typename std::remove_cvref_t<decltype(get<I>(list))>::type>,
+                                                   get<I>(list).flags, get<I>(list).description}...};
   }
-  static constexpr auto members = table(std::make_index_sequence<std::tuple_size_v<decltype(T::Fields())>>());
+  static constexpr auto members = table(std::make_index_sequence<std::remove_cvref_t<decltype(list)>::size>());
 };
 
 template <class T>

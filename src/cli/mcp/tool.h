@@ -41,7 +41,7 @@ struct handlers {
 template <class T>
 struct Items {
   std::vector<T> List;
-  static constexpr auto Fields() { return std::tuple{json::field("items", &Items::List)}; }
+  static constexpr auto Fields() { return json::fields(json::field("items", &Items::List)); }
 };
 
 template <class View>
