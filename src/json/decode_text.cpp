@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "json/sax_guard.h"
+#include "json/utf8.h"
 
 namespace json::detail {
 
@@ -327,6 +328,23 @@ base::Error DecodeStream(std::string_view text, void* target, const Ops& ops, st
   streamDecoder decoder(target, ops, member, found);
   if (!Document::sax_parse(text.begin(), text.end(), &decoder)) return decoder.failure();
   return decoder.error();
+}
+
+base::Error DecodeInto(std::string_view text, void* out, const Ops& ops, const Copies& copies,
+                       std::string_view member, bool* found) {
+  void* work = copies.copy(out);
+  base::Error e = DecodeStream(text, work, ops, member, found);
+  if (e && !ValidUTF8(text)) {
+    copies.drop(work);
+    work = copies.copy(out);
+    e = DecodeStream(RepairUTF8(text), work, ops, member, found);
+  }
+  if (e) {
+    copies.drop(work);
+    return e;
+  }
+  copies.keep(out, work);
+  return {};
 }
 
 }  // namespace json::detail

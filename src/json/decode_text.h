@@ -6,13 +6,11 @@
 // U+FFFD. Where a key comes twice, its values are decoded in turn.
 #pragma once
 
-#include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/result.h"
 #include "json/record.h"
-#include "json/utf8.h"
 
 namespace json {
 
@@ -23,20 +21,28 @@ namespace detail {
 // presence told in *found; a null member leaves target as it is.
 base::Error DecodeStream(std::string_view text, void* target, const Ops& ops, std::string_view member, bool* found);
 
+// How to work on a copy of a value of one type, so that a decoding that
+// fails leaves the value as it was.
+struct Copies {
+  void* (*copy)(const void* value);
+  void (*keep)(void* value, void* copy);  // value takes the copy's place
+  void (*drop)(void* copy);
+};
+
+template <class T>
+inline constexpr Copies copiesOf{
+    [](const void* v) -> void* { return new T(*static_cast<const T*>(v)); },
+    [](void* v, void* copy) {
+      *static_cast<T*>(v) = std::move(*static_cast<T*>(copy));
+      delete static_cast<T*>(copy);
+    },
+    [](void* copy) { delete static_cast<T*>(copy); },
+};
+
 // Decodes into a copy of out, and again from the repaired text when bytes
 // that are not UTF-8 made it fail; out takes the copy only on success.
-template <class T>
-base::Error decodeInto(std::string_view text, T& out, std::string_view member, bool* found) {
-  T work = out;
-  base::Error e = DecodeStream(text, &work, opsOf<T>(), member, found);
-  if (e && !ValidUTF8(text)) {
-    work = out;
-    e = DecodeStream(RepairUTF8(text), &work, opsOf<T>(), member, found);
-  }
-  if (e) return e;
-  out = std::move(work);
-  return {};
-}
+base::Error DecodeInto(std::string_view text, void* out, const Ops& ops, const Copies& copies,
+                       std::string_view member, bool* found);
 
 }  // namespace detail
 
@@ -44,7 +50,7 @@ base::Error decodeInto(std::string_view text, T& out, std::string_view member, b
 template <class T>
 base::Result<T> DecodeText(std::string_view text) {
   T out{};
-  if (base::Error e = detail::decodeInto(text, out, {}, nullptr)) return e;
+  if (base::Error e = detail::DecodeInto(text, &out, detail::opsOf<T>(), detail::copiesOf<T>, {}, nullptr)) return e;
   return out;
 }
 
@@ -53,7 +59,7 @@ base::Result<T> DecodeText(std::string_view text) {
 // tells whether the member is there.
 template <class T>
 base::Error DecodeMember(std::string_view text, std::string_view member, T& out, bool* found) {
-  return detail::decodeInto(text, out, member, found);
+  return detail::DecodeInto(text, &out, detail::opsOf<T>(), detail::copiesOf<T>, member, found);
 }
 
 }  // namespace json
