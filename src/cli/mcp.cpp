@@ -34,7 +34,7 @@ std::string groupsHelp() {
     constexpr size_t indent = 14;
     std::string first = "  " + std::string(g.group) + " ";
     if (first.size() < indent) first.append(indent - first.size(), ' ');
-    text += base::Wrap(base::Join(g.tools, ", "), 110, first, std::string(indent, ' '));
+    text += base::Wrap(base::Join(g.tools, ", "), 80, first, std::string(indent, ' '));
   }
   return text;
 }
