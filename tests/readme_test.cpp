@@ -105,9 +105,15 @@ TEST(Readme, EveryCommandLineParses) {
 TEST(Readme, ShownOutputMayLeaveLinesOut) {
   const std::string output = "a\nb\nc\nd\n";
   const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
-      {{"a", "b", "c", "d"}, true}, {{"a", "b", "c"}, false},     {{"a", "…"}, true},
-      {{"a", "…", "c", "…"}, true}, {{"a", "…", "d"}, true},      {{"…", "c", "d"}, true},
-      {{"b", "…"}, false},          {{"a", "…", "c"}, false},     {{"a", "…", "b", "…", "b", "…"}, false},
+      {{"a", "b", "c", "d"}, true},
+      {{"a", "b", "c"}, false},
+      {{"a", "…"}, true},
+      {{"a", "…", "c", "…"}, true},
+      {{"a", "…", "d"}, true},
+      {{"…", "c", "d"}, true},
+      {{"b", "…"}, false},
+      {{"a", "…", "c"}, false},
+      {{"a", "…", "b", "…", "b", "…"}, false},
       {{"a", "b", "…", "b", "c", "d"}, false},
   };
   for (const auto& [shown, want] : cases) {
