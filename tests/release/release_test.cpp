@@ -140,6 +140,7 @@ TEST_F(Release, DebianPackage) {
                            "usr/share/doc/ruvelo/copyright", "usr/share/doc/ruvelo/changelog.gz"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(root / file)) << file;
   }
+  EXPECT_EQ(*base::ReadFile(root / "usr/share/doc/ruvelo/copyright"), *base::ReadFile(kSource / "LICENSE"));
 
   // The package manager updates what it installed.
   serveTree(site);
