@@ -130,6 +130,8 @@ TEST_F(Release, DebianPackage) {
   EXPECT_EQ(depends.code, 0) << depends.err;
   EXPECT_TRUE(depends.out.starts_with("libcurl4, ")) << depends.out;
   EXPECT_NE(depends.out.find("libc6"), std::string::npos) << "computed dependencies: " << depends.out;
+  EXPECT_EQ(runTool("dpkg-deb", {"--field", deb, "Maintainer"}).out, RUVELO_PACKAGE_MAINTAINER "\n")
+      << "the maintainer the build names";
 
   const std::filesystem::path root = dir.path() / "root";
   ASSERT_EQ(runTool("dpkg-deb", {"-x", deb, root}).code, 0);
