@@ -229,4 +229,16 @@ TEST(ManPage, ListsEveryCommandAndFlagAndRendersWithoutWarnings) {
   EXPECT_NE(o.out.find("  campaigns   campaign_status\n"), std::string::npos) << "the columns of mcp's tool groups";
 }
 
+// The page names the licence and the copyright holders as LICENSE does.
+TEST(ManPage, NamesTheLicenceOfLICENSE) {
+  const std::string license = *base::ReadFile(std::string(RUVELO_SOURCE_DIR) + "/LICENSE");
+  const std::string name = license.substr(0, license.find('\n'));
+  const size_t at = license.find("Copyright ");
+  const std::string holders = license.substr(at, license.find('\n', at) - at);
+  EXPECT_EQ(name, "MIT License");
+  const std::string text = section(docsFile("ruvelo.1"), ".SH COPYRIGHT", {".SH"});
+  EXPECT_NE(text.find(holders + ".\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" " + name + ". "), std::string::npos) << text;
+}
+
 }  // namespace
