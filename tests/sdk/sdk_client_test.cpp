@@ -60,7 +60,7 @@ TEST_F(McpSdkClient, CallsEveryWriteToolOfAServerThatIsNotReadOnly) {
   EXPECT_EQ(o.code, 0) << o.out << o.err;
 }
 
-TEST(McpSdkClient, ListsTheToolsOfChosenGroupsAndCallsOne) {
+TEST_F(McpSdkClient, ListsTheToolsOfChosenGroupsAndCallsOne) {
   const Outcome o = runClient({"narrow"});
   EXPECT_EQ(o.code, 0) << o.out << o.err;
   EXPECT_EQ(o.out, "get_requirement: ok\n");
