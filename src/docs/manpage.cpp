@@ -17,6 +17,8 @@ std::string commandSection(const Command& c) {
   if (!c.args.empty()) title += " " + c.args;
   std::string out = ".SS \"" + Roff(title) + "\"\n" + Roff(c.summary) + "\n";
   for (const Flag& f : c.flags) out += flagItem(f);
+  // Kept as help lays it out: its columns line up with blanks.
+  if (!c.details.empty()) out += ".PP\n.nf\n" + Roff(c.details) + ".fi\n";
   return out;
 }
 

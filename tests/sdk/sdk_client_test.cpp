@@ -60,6 +60,12 @@ TEST_F(McpSdkClient, CallsEveryWriteToolOfAServerThatIsNotReadOnly) {
   EXPECT_EQ(o.code, 0) << o.out << o.err;
 }
 
+TEST_F(McpSdkClient, ListsTheToolsOfChosenGroupsAndCallsOne) {
+  const Outcome o = runClient({"narrow"});
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(o.out, "get_requirement: ok\n");
+}
+
 // SDK 2.5.0 passes the server only HOME, PATH and a few more variables, as
 // agent hosts built on it do: the settings come from a repository set up
 // by `ruvelo init --agents` and the token from `ruvelo login`, as a user
@@ -105,6 +111,12 @@ TEST_F(McpSdk2Client, PinnedToTheModernRevisionCallsEveryReadTool) {
 TEST_F(McpSdk2Client, PinnedToTheModernRevisionCallsEveryWriteTool) {
   const Outcome o = runClient({"write", "pin"});
   EXPECT_EQ(o.code, 0) << o.out << o.err;
+}
+
+TEST_F(McpSdk2Client, PinnedToTheModernRevisionListsTheToolsOfChosenGroupsAndCallsOne) {
+  const Outcome o = runClient({"narrow", "pin"});
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(o.out, "get_requirement: ok\n");
 }
 
 TEST_F(McpSdk2Client, NegotiatesTheModernRevisionOrTheHandshakeAsAsked) {
