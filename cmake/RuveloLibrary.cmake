@@ -1,13 +1,19 @@
-# ruvelo_library(<name> [DEPS libs...] [TEST_DEPS libs...] [FUZZ_DEPS libs...])
+# ruvelo_library(<name> [FOLDERS dirs...] [DEPS libs...] [TEST_DEPS libs...] [FUZZ_DEPS libs...])
 #
 # One library per source folder: every *.cpp of the folder except the tests
-# (*_test.cpp), fuzz targets (*_fuzz.cpp) and benchmarks (*_bench.cpp). The
-# folder's tests become one GoogleTest executable, <name>_test, registered
-# with CTest. With RUVELO_FUZZ, each <stem>_fuzz.cpp becomes a libFuzzer
+# (*_test.cpp), fuzz targets (*_fuzz.cpp) and benchmarks (*_bench.cpp), and
+# likewise of each subfolder named in FOLDERS, whose code is part of the
+# same library. The tests become one GoogleTest executable, <name>_test,
+# registered with CTest. With RUVELO_FUZZ, each <stem>_fuzz.cpp becomes a libFuzzer
 # executable <name>_<stem>_fuzz.
 function(ruvelo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;FUZZ_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS;TEST_DEPS;FUZZ_DEPS" ${ARGN})
+  set(dirs "${CMAKE_CURRENT_SOURCE_DIR}")
+  foreach(folder IN LISTS ARG_FOLDERS)
+    list(APPEND dirs "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+  endforeach()
+  list(TRANSFORM dirs APPEND "/*.cpp" OUTPUT_VARIABLE patterns)
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   list(FILTER sources EXCLUDE REGEX "_(test|fuzz|bench)\\.cpp$")
   if(sources)
     add_library(${name} STATIC ${sources})
@@ -20,7 +26,8 @@ function(ruvelo_library name)
   endif()
 
   if(RUVELO_TESTS)
-    file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+    list(TRANSFORM dirs APPEND "/*_test.cpp" OUTPUT_VARIABLE test_patterns)
+    file(GLOB tests CONFIGURE_DEPENDS ${test_patterns})
     if(tests)
       add_executable(${name}_test ${tests})
       target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)

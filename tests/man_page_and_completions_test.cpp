@@ -29,13 +29,14 @@ std::vector<std::string> spelled(const cli::FlagSet& fs) {
 struct leaf {
   std::string name;
   std::vector<std::string> flags;
+  std::string details;  // the help after the flags
 };
 std::vector<leaf> leaves() {
   std::vector<leaf> out;
   const auto add = [&](const cli::Command& c) {
     cli::FlagSet fs(c.name, nullptr);
     if (c.flags) c.flags(fs);
-    out.push_back({c.name, spelled(fs)});
+    out.push_back({c.name, spelled(fs), c.details ? c.details() : ""});
   };
   for (const cli::Command& c : cli::commands()) {
     if (c.subs.empty()) add(c);
@@ -137,6 +138,8 @@ TEST(Completion, BashCompletesCommandsFlagsAndValues) {
       {{"ruvelo", "doc", "get", "--file", d + "/rep"}, d + "/report.xml " + d + "/reports"},
       {{"ruvelo", "req", "create", "--body-file", d + "/report."}, d + "/report.xml"},
       {{"ruvelo", "export", "--documents", d + "/rep"}, d + "/reports"},
+      {{"ruvelo", "mcp", "--tools", "c"}, "campaigns context"},
+      {{"ruvelo", "mcp", "--read-only", "--exclude-tools", "do"}, "documents"},
   };
   std::vector<std::vector<std::string>> lines;
   for (const auto& c : cases) lines.push_back(c.words);
@@ -213,6 +216,7 @@ TEST(ManPage, ListsEveryCommandAndFlagAndRendersWithoutWarnings) {
     const std::string text = section(page, ".SS \"ruvelo " + roff(l.name), {".SS", ".SH"});
     ASSERT_FALSE(text.empty());
     for (const std::string& f : l.flags) EXPECT_TRUE(manLists(text, f)) << f;
+    EXPECT_NE(text.find(roff(l.details)), std::string::npos);
   }
   const std::string globals = section(page, ".SH \"GLOBAL FLAGS\"", {".SH"});
   for (const std::string& f : globalFlags()) EXPECT_TRUE(manLists(globals, f)) << f;
@@ -222,6 +226,19 @@ TEST(ManPage, ListsEveryCommandAndFlagAndRendersWithoutWarnings) {
   EXPECT_EQ(o.err, "");
   EXPECT_NE(o.out.find("ruvelo req list"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("EXIT STATUS"), std::string::npos);
+  EXPECT_NE(o.out.find("  campaigns   campaign_status\n"), std::string::npos) << "the columns of mcp's tool groups";
+}
+
+// The page names the licence and the copyright holders as LICENSE does.
+TEST(ManPage, NamesTheLicenceOfLICENSE) {
+  const std::string license = *base::ReadFile(std::string(RUVELO_SOURCE_DIR) + "/LICENSE");
+  const std::string name = license.substr(0, license.find('\n'));
+  const size_t at = license.find("Copyright ");
+  const std::string holders = license.substr(at, license.find('\n', at) - at);
+  EXPECT_EQ(name, "MIT License");
+  const std::string text = section(docsFile("ruvelo.1"), ".SH COPYRIGHT", {".SH"});
+  EXPECT_NE(text.find(holders + ".\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" " + name + ". "), std::string::npos) << text;
 }
 
 }  // namespace

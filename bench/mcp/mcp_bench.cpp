@@ -4,12 +4,16 @@
 // requests plus the server's own work: reading and checking the message, a
 // session of its own, the Markdown and the JSON of the view, and writing
 // the answer. That share is the call's round trip less the same operation
-// run directly in this process against the same service.
+// run directly in this process against the same service. Every agent host
+// puts the whole tools/list answer into the model's context, so its size
+// is printed for the tool sets an agent may choose.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "cli/ops/session.h"
@@ -71,6 +75,23 @@ int main(int argc, char** argv) {
   std::printf("ping round trip (legacy only): median %.3f ms\n", ping);
   std::printf("tools/list round trip: median %.3f ms legacy, %.3f ms modern (target under 2 ms)\n\n", list,
               modernList);
+
+  for (const std::vector<std::string>& flags : std::vector<std::vector<std::string>>{
+           {}, {"--read-only"}, {"--tools", "context,backlog,documents", "--read-only"}}) {
+    std::vector<std::string> args = {"mcp"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    McpSession session(ruvelo.invocation(args));
+    check(session.initialize()["result"].is_object(), "initialize");
+    session.send(RequestLine(session.nextID(), "tools/list", json::Value::object()));
+    const std::optional<std::string> answer = session.child().readLine();
+    check(answer.has_value(), "tools/list");
+    const json::Value tools = json::Value::parse(*answer)["result"]["tools"];
+    std::string label;
+    for (const std::string& f : flags) label += (label.empty() ? "" : " ") + f;
+    std::printf("tools/list answer: %7zu bytes, %2zu tools (%s)\n", answer->size(), tools.size(),
+                label.empty() ? "every tool" : label.c_str());
+  }
+  std::printf("\n");
 
   const std::vector<ToolCase> cases = {
       {"get_defect", {{"ref", "DF-5"}}, [](ops::Session& o, const base::Context& x) { return o.ShowDefect(x, "DF-5").ok(); }},

@@ -194,6 +194,30 @@ std::vector<std::string> Split(std::string_view s, std::string_view sep) {
   }
 }
 
+std::string Wrap(std::string_view text, size_t width, std::string_view first, std::string_view rest) {
+  std::string out, line(first);
+  size_t lineWidth = CodePoints(first);
+  bool empty = true;  // no word on the line yet
+  for (const std::string& word : Split(text, " ")) {
+    if (word.empty()) continue;
+    const size_t n = CodePoints(word);
+    if (!empty && lineWidth + 1 + n > width) {
+      out += line + "\n";
+      line = rest;
+      lineWidth = CodePoints(rest);
+      empty = true;
+    }
+    if (!empty) {
+      line += ' ';
+      ++lineWidth;
+    }
+    line += word;
+    lineWidth += n;
+    empty = false;
+  }
+  return out + line + "\n";
+}
+
 std::string Quote(std::string_view s) {
   std::string out = "\"";
   for (size_t i = 0, n; i < s.size(); i += n) {

@@ -33,6 +33,12 @@ bool ContainsFold(std::string_view text, std::string_view part);
 std::string Join(const std::vector<std::string>& parts, std::string_view sep);
 std::vector<std::string> Split(std::string_view s, std::string_view sep);
 
+// The blank-separated words of text in lines of at most width code points,
+// the first line beginning with first and the others with rest, each line
+// ending with a line feed. A word too long for a line has a line of its
+// own.
+std::string Wrap(std::string_view text, size_t width, std::string_view first, std::string_view rest);
+
 // The value in double quotes with backslash escapes for the double quote,
 // the backslash, control and other non-printable characters, and bytes
 // that are not UTF-8; printable characters, non-ASCII ones included,

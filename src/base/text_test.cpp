@@ -50,6 +50,14 @@ TEST(Text, CaseFolding) {
   EXPECT_TRUE(ContainsFold("anything", ""));
 }
 
+TEST(Text, WrapFillsLinesUpToTheWidth) {
+  EXPECT_EQ(Wrap("one two three four", 10, "- ", "  "), "- one two\n  three\n  four\n");
+  // Blanks in a run count once; a word wider than a line stands alone.
+  EXPECT_EQ(Wrap("a  overlongword b", 6, "", ""), "a\noverlongword\nb\n");
+  // Widths are counted in characters, not bytes.
+  EXPECT_EQ(Wrap("äää ööö", 7, "", ""), "äää ööö\n");
+}
+
 TEST(Text, CodePointsCountsCharactersNotBytes) {
   EXPECT_EQ(CodePoints("abc"), 3u);
   EXPECT_EQ(CodePoints("→ äb"), 4u);

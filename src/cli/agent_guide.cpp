@@ -36,6 +36,11 @@ registers `ruvelo mcp --read-only`), the same reads are tools: `get_context`,
 runs with `--read-only`, the writes `set_requirement_status`,
 `set_defect_status`, `create_backlog_item`, `create_defect` and `add_comment`
 are tools too. Prefer the tools over the command line when they are offered.
+Every tool's definition costs context on every turn: to offer fewer, name the
+tool groups or tools in the server's `args` in `.mcp.json`, e.g.
+`"args": ["mcp", "--read-only", "--tools", "context,backlog,documents"]`
+(the groups are `context`, `backlog`, `structure`, `quality`, `campaigns`
+and `documents`; `--exclude-tools` leaves tools out instead).
 
 ### Identifiers
 

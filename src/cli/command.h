@@ -25,6 +25,9 @@ struct Command {
   std::function<void(FlagSet&)> flags;
   Action run;  // none for a group
   std::vector<Command> subs;
+  // More help, shown after the flags; written only when asked for, so that
+  // building the tree stays cheap.
+  std::function<std::string()> details;
 };
 
 // The 22 top-level commands in table order, with fresh flag variables on

@@ -1,5 +1,5 @@
 // Builders of the top-level commands, one per command or group; each lives
-// in the file of its command.
+// in the file of its command under commands/.
 #pragma once
 
 #include <string>

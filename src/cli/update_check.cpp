@@ -29,14 +29,17 @@ bool due(const std::string& stateFile) {
 
 // Fetches the latest release and records it in the state file; the notice
 // when it is newer than current, else "". A failed fetch leaves the state
-// as it was, so the next command tries again.
+// as it was, so the next command tries again. What the Debian package
+// installed, `ruvelo update` refuses to replace: the package manager
+// updates it.
 std::string fetchNotice(const update::Client& releases, const base::Context& ctx, const std::string& current,
                         const std::string& stateFile) {
   const base::Result<update::Release> latest = releases.Latest(ctx);
   if (!latest.ok()) return "";
   (void)update::SaveState(stateFile, base::WallClock::now(), latest->Version);
   if (update::Compare(latest->Version, current) <= 0) return "";
-  return "ruvelo: " + latest->Version + " is available (you have " + current + "); run `ruvelo update`";
+  return "ruvelo: " + latest->Version + " is available (you have " + current + "); " +
+         (buildinfo::InstalledByPackage() ? "update it with your package manager" : "run `ruvelo update`");
 }
 
 }  // namespace

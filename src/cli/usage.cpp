@@ -60,6 +60,7 @@ void App::commandUsage(base::Writer& w, const Command& cmd, const FlagSet* fs) c
     if (cmd.flags) cmd.flags(help);
     text += help.Defaults();
   }
+  if (cmd.details) text += "\n" + cmd.details();
   (void)w.Write(text);
 }
 

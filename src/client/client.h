@@ -239,8 +239,9 @@ class Client {
                                                           std::string_view id) const;
   base::Result<std::vector<CampaignResult>> CampaignResults(const base::Context& ctx, std::string_view product,
                                                             std::string_view id) const;
-  base::Result<TestRunReport> IngestTestRun(const base::Context& ctx, std::string_view product,
-                                            const TestRun& run) const;
+  // Takes the run to free its results once they are encoded, before the
+  // answer, which has a line for each of them, is decoded.
+  base::Result<TestRunReport> IngestTestRun(const base::Context& ctx, std::string_view product, TestRun run) const;
 
   // The specification as one Markdown document, exactly as the service
   // composed it (not enveloped).
@@ -282,6 +283,10 @@ class Client {
   // is nothing to decode); null answer skips reading it.
   base::Error doJSON(const base::Context& ctx, std::string_view method, std::string_view path,
                      const std::optional<std::string>& request, std::string* answer) const;
+  // Do with the request already encoded as JSON text (none: no body).
+  template <class Out>
+  base::Error exchange(const base::Context& ctx, std::string_view method, std::string_view path,
+                       std::optional<std::string> request, Out* out) const;
   static base::Error decodeError(std::string_view method, std::string_view path, const base::Error& cause);
   static base::Error missingEnvelope(std::string_view method, std::string_view path);
 
@@ -309,6 +314,12 @@ base::Error Client::Do(const base::Context& ctx, std::string_view method, std::s
                        Out* out) const {
   std::optional<std::string> request;
   if constexpr (!std::is_same_v<In, std::nullptr_t>) request = json::EncodeText(in);
+  return exchange(ctx, method, path, std::move(request), out);
+}
+
+template <class Out>
+base::Error Client::exchange(const base::Context& ctx, std::string_view method, std::string_view path,
+                             std::optional<std::string> request, Out* out) const {
   std::string answer;
   const bool wanted = !std::is_same_v<Out, std::nullptr_t> && out != nullptr;
   if (base::Error e = doJSON(ctx, method, path, request, wanted ? &answer : nullptr)) return e;

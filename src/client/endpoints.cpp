@@ -286,8 +286,12 @@ base::Result<CampaignProgress> Client::CampaignProgress(Ctx ctx, sv product, sv 
 base::Result<std::vector<CampaignResult>> Client::CampaignResults(Ctx ctx, sv product, sv id) const {
   return getList<CampaignResult>(ctx, productPath(product, {"campaigns", id, "results"}));
 }
-base::Result<TestRunReport> Client::IngestTestRun(Ctx ctx, sv product, const TestRun& run) const {
-  return send<TestRunReport>(ctx, "POST", productPath(product, {"test-runs"}), run);
+base::Result<TestRunReport> Client::IngestTestRun(Ctx ctx, sv product, TestRun run) const {
+  std::optional<std::string> request = json::EncodeText(run);
+  run = TestRun{};
+  TestRunReport out;
+  if (base::Error e = exchange(ctx, "POST", productPath(product, {"test-runs"}), std::move(request), &out)) return e;
+  return out;
 }
 
 // The specification is the one answer that is not enveloped: the body is

@@ -17,6 +17,8 @@ std::string commandSection(const Command& c) {
   if (!c.args.empty()) title += " " + c.args;
   std::string out = ".SS \"" + Roff(title) + "\"\n" + Roff(c.summary) + "\n";
   for (const Flag& f : c.flags) out += flagItem(f);
+  // Kept as help lays it out: its columns line up with blanks.
+  if (!c.details.empty()) out += ".PP\n.nf\n" + Roff(c.details) + ".fi\n";
   return out;
 }
 
@@ -77,6 +79,10 @@ std::string ManPage(const Tree& tree) {
       ".TP\n.B 2\nservice, authentication or transport error\n"
       ".TP\n.B 3\nnot found\n"
       ".TP\n.B 4\ntests failed (\\fButest \\-\\-exit\\-code\\fR)\n"
+      ".SH COPYRIGHT\n"
+      "Copyright (c) 2026 The Ruvelo authors.\n"
+      "ruvelo is released under the MIT License. Its text is in the file LICENSE of the source and of the release "
+      "archive, and in \\fI/usr/share/doc/ruvelo/copyright\\fR where the Debian package installed ruvelo.\n"
       ".SH \"SEE ALSO\"\n"
       "\\fBruvelo help\\fR \\fIcommand\\fR prints the help of a command; \\fBruvelo agent\\-guide\\fR explains "
       "ruvelo to AI agents.\n";

@@ -26,6 +26,7 @@ Command describe(const cli::Command& c) {
     c.flags(fs);
     d.flags = flagsOf(fs);
   }
+  if (c.details) d.details = c.details();
   for (const cli::Command& sub : c.subs) d.subs.push_back(describe(sub));
   return d;
 }

@@ -29,6 +29,7 @@ struct Command {
   std::string summary;
   std::vector<Flag> flags;  // its own, sorted by name; none for a group
   std::vector<Command> subs;
+  std::string details;  // more help after the flags, lines aligned with blanks
 
   bool IsGroup() const { return !subs.empty(); }
 };

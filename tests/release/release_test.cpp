@@ -17,6 +17,7 @@
 #include "cli/update/version.h"
 #include "json/json.h"
 #include "support/cli.h"
+#include "support/terminal.h"
 
 namespace {
 
@@ -64,6 +65,18 @@ class Release : public ::testing::Test {
     ASSERT_TRUE(std::filesystem::exists(kTree / kVersion)) << "run through ctest, whose release_tree fixture makes "
                                                            << kTree;
   }
+  // The executables shipped, taken into dir: the archive's, then the
+  // Debian package's.
+  std::vector<std::string> shippedExecutables() const {
+    const std::string archive = update::ArchiveName(kVersion, buildinfo::OS(), buildinfo::Arch());
+    const base::Result<std::string> archived =
+        update::Extract(archive, *base::ReadFile(kTree / kVersion / archive), "ruvelo");
+    EXPECT_TRUE(archived.ok()) << archived.error().Message();
+    EXPECT_FALSE(base::WriteFileAtomic(dir / "ruvelo", archived.ok() ? *archived : "", 0755, ".copy-"));
+    EXPECT_EQ(runTool("dpkg-deb", {"-x", debianPackage(), dir / "root"}).code, 0);
+    return {dir / "ruvelo", dir / "root/usr/bin/ruvelo"};
+  }
+
   update::TestDir dir;
   update::TestSite site;
 };
@@ -102,15 +115,8 @@ TEST_F(Release, TheExecutablesUpdateFromTheSiteGiven) {
   const std::string notes = *base::ReadFile(kTree.string() + ".notes");
   EXPECT_NE(notes.find("\nRelease site:    " + kSite + "\n"), std::string::npos) << notes;
 
-  const std::string archive = update::ArchiveName(kVersion, buildinfo::OS(), buildinfo::Arch());
-  const base::Result<std::string> archived =
-      update::Extract(archive, *base::ReadFile(kTree / kVersion / archive), "ruvelo");
-  ASSERT_TRUE(archived.ok()) << archived.error().Message();
-  ASSERT_FALSE(base::WriteFileAtomic(dir / "ruvelo", *archived, 0755, ".copy-"));
-  ASSERT_EQ(runTool("dpkg-deb", {"-x", debianPackage(), dir / "root"}).code, 0);
-
   const std::string closed = update::closedSiteURL();
-  for (const std::string& exe : {dir / "ruvelo", dir / "root/usr/bin/ruvelo"}) {
+  for (const std::string& exe : shippedExecutables()) {
     SCOPED_TRACE(exe);
     Ruvelo r;
     r.program = exe;
@@ -118,6 +124,28 @@ TEST_F(Release, TheExecutablesUpdateFromTheSiteGiven) {
     const Outcome o = r({"update", "--check"});
     EXPECT_EQ(o.code, 2);
     EXPECT_TRUE(o.err.starts_with("ruvelo: GET " + kSite + "/latest.json: ")) << o.err;
+  }
+}
+
+// The daily notice of a newer release, at a console, tells how to get it:
+// the package manager updates what it installed.
+TEST_F(Release, TheNoticeOfANewerReleaseSaysHowToUpdate) {
+  site.putLatest("v99.1.0", 1);
+  const std::vector<std::string> exes = shippedExecutables();
+  const struct {
+    std::string exe, how;
+  } cases[] = {{exes[0], "run `ruvelo update`"}, {exes[1], "update it with your package manager"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exe);
+    const TerminalOutcome o = runOnTerminal({.program = c.exe,
+                                             .args = {"version"},
+                                             .env = {{"PATH", "/usr/bin:/bin"},
+                                                     {"HOME", "/nonexistent"},
+                                                     {"RUVELO_CONFIG_DIR", c.exe + ".config"},
+                                                     {"RUVELO_RELEASES_URL", site.url()}}});
+    EXPECT_EQ(o.code, 0);
+    EXPECT_TRUE(o.terminal.ends_with("\nruvelo: v99.1.0 is available (you have " + kVersion + "); " + c.how + "\n"))
+        << o.terminal;
   }
 }
 
@@ -130,6 +158,8 @@ TEST_F(Release, DebianPackage) {
   EXPECT_EQ(depends.code, 0) << depends.err;
   EXPECT_TRUE(depends.out.starts_with("libcurl4, ")) << depends.out;
   EXPECT_NE(depends.out.find("libc6"), std::string::npos) << "computed dependencies: " << depends.out;
+  EXPECT_EQ(runTool("dpkg-deb", {"--field", deb, "Maintainer"}).out, RUVELO_PACKAGE_MAINTAINER "\n")
+      << "the maintainer the build names";
 
   const std::filesystem::path root = dir.path() / "root";
   ASSERT_EQ(runTool("dpkg-deb", {"-x", deb, root}).code, 0);
@@ -140,6 +170,7 @@ TEST_F(Release, DebianPackage) {
                            "usr/share/doc/ruvelo/copyright", "usr/share/doc/ruvelo/changelog.gz"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(root / file)) << file;
   }
+  EXPECT_EQ(*base::ReadFile(root / "usr/share/doc/ruvelo/copyright"), *base::ReadFile(kSource / "LICENSE"));
 
   // The package manager updates what it installed.
   serveTree(site);

@@ -1,8 +1,9 @@
 // The official MCP TypeScript SDK as a client of `ruvelo mcp`: it connects
 // over stdio, lists the tools, and calls every read tool, or with "write"
-// every write tool of a server that is not read-only. The SDK checks each
-// structured result against the tool's output schema and fails the call
-// when it does not match.
+// every write tool of a server that is not read-only, or with "narrow" one
+// tool of a read-only server narrowed to three tool groups. The SDK checks
+// each structured result against the tool's output schema and fails the
+// call when it does not match.
 //
 // Without a mode this is SDK 1.32.2, which always speaks the handshake
 // revisions and passes the environment as it is (RUVELO_* included). With
@@ -12,7 +13,7 @@
 // passes by default (HOME, PATH and a few more): settings then come from
 // the files, as an agent host's would.
 //
-// usage: node client.mjs <ruvelo executable> [write] [legacy|auto|pin]
+// usage: node client.mjs <ruvelo executable> [write|narrow] [legacy|auto|pin]
 
 const readTools = [
   ["get_context", {}],
@@ -60,8 +61,23 @@ const writeTools = [
   ["restore_document", { ref: "DOC-1", revision: 1 }],
 ];
 
+// The tools of `--tools context,backlog,documents --read-only`.
+const narrowed = [
+  "get_context",
+  "list_requirements",
+  "get_requirement",
+  "list_constraints",
+  "get_constraint",
+  "export_specification",
+  "list_documents",
+  "get_document",
+  "document_revisions",
+  "document_diff",
+];
+
 const writes = process.argv.slice(3).includes("write");
-const mode = process.argv.slice(3).find((a) => a !== "write");
+const narrow = process.argv.slice(3).includes("narrow");
+const mode = process.argv.slice(3).find((a) => a !== "write" && a !== "narrow");
 const negotiation = { legacy: "legacy", auto: "auto", pin: { pin: "2026-07-28" } }[mode];
 
 function fail(message) {
@@ -79,7 +95,7 @@ const { StdioClientTransport } = await import(sdk.stdio);
 
 const transport = new StdioClientTransport({
   command: process.argv[2],
-  args: writes ? ["mcp"] : ["mcp", "--read-only"],
+  args: writes ? ["mcp"] : ["mcp", "--read-only", ...(narrow ? ["--tools", "context,backlog,documents"] : [])],
   ...(mode === undefined ? { env: process.env } : {}),
   stderr: "inherit",
 });
@@ -99,7 +115,7 @@ if (mode !== undefined) {
 
 const { tools } = await client.listTools();
 const names = tools.map((t) => t.name);
-const wanted = (writes ? [...readTools, ...writeTools] : readTools).map(([name]) => name);
+const wanted = narrow ? narrowed : (writes ? [...readTools, ...writeTools] : readTools).map(([name]) => name);
 if (JSON.stringify(names) !== JSON.stringify(wanted)) fail(`tools: ${names.join(", ")}`);
 
 // SDK 2.5.0 skips its own check when it cannot find the tool's schema: this
@@ -108,7 +124,8 @@ const checker =
   mode === undefined ? undefined : new (await import("@modelcontextprotocol/client/validators/ajv")).AjvJsonSchemaValidator();
 const outputSchemas = new Map(tools.map((t) => [t.name, t.outputSchema]));
 
-for (const [name, args] of writes ? writeTools : readTools) {
+const calls = writes ? writeTools : narrow ? readTools.filter(([name]) => name === "get_requirement") : readTools;
+for (const [name, args] of calls) {
   let result;
   try {
     result = await client.callTool({ name, arguments: args });

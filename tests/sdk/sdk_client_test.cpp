@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "base/fs.h"
 #include "base/fs_testing.h"
 #include "support/cli.h"
 #include "support/mock_service.h"
@@ -14,6 +15,16 @@
 namespace {
 
 using namespace testing_support;
+
+// Where Node.js is missing or too old for the SDK, the install left the
+// reason behind, and every test skips with it.
+class McpSdkClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const base::Result<std::string> reason = base::ReadFile(SDK_DIR "/skipped");
+    if (reason.ok()) GTEST_SKIP() << *reason;
+  }
+};
 
 std::string searchPath() {
   const char* path = std::getenv("PATH");
@@ -39,23 +50,33 @@ Outcome runClient(const std::vector<std::string>& args) {
   });
 }
 
-TEST(McpSdkClient, ConnectsListsAndCallsEveryReadTool) {
+TEST_F(McpSdkClient, ConnectsListsAndCallsEveryReadTool) {
   const Outcome o = runClient({});
   EXPECT_EQ(o.code, 0) << o.out << o.err;
 }
 
-TEST(McpSdkClient, CallsEveryWriteToolOfAServerThatIsNotReadOnly) {
+TEST_F(McpSdkClient, CallsEveryWriteToolOfAServerThatIsNotReadOnly) {
   const Outcome o = runClient({"write"});
   EXPECT_EQ(o.code, 0) << o.out << o.err;
+}
+
+TEST_F(McpSdkClient, ListsTheToolsOfChosenGroupsAndCallsOne) {
+  const Outcome o = runClient({"narrow"});
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(o.out, "get_requirement: ok\n");
 }
 
 // SDK 2.5.0 passes the server only HOME, PATH and a few more variables, as
 // agent hosts built on it do: the settings come from a repository set up
 // by `ruvelo init --agents` and the token from `ruvelo login`, as a user
 // would have them.
-class McpSdk2Client : public ::testing::Test {
+class McpSdk2Client : public McpSdkClient {
  protected:
-  McpSdk2Client() : home_(base::testing::TempDir()), repo_(base::testing::TempDir()) {
+  McpSdk2Client() : home_(base::testing::TempDir()), repo_(base::testing::TempDir()) {}
+
+  void SetUp() override {
+    McpSdkClient::SetUp();
+    if (IsSkipped()) return;
     base::testing::MakeDir(repo_ + "/.git");
     Ruvelo user;
     user.env = {{"HOME", home_}, {"RUVELO_CONFIG_DIR", ""}};
@@ -90,6 +111,12 @@ TEST_F(McpSdk2Client, PinnedToTheModernRevisionCallsEveryReadTool) {
 TEST_F(McpSdk2Client, PinnedToTheModernRevisionCallsEveryWriteTool) {
   const Outcome o = runClient({"write", "pin"});
   EXPECT_EQ(o.code, 0) << o.out << o.err;
+}
+
+TEST_F(McpSdk2Client, PinnedToTheModernRevisionListsTheToolsOfChosenGroupsAndCallsOne) {
+  const Outcome o = runClient({"narrow", "pin"});
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(o.out, "get_requirement: ok\n");
 }
 
 TEST_F(McpSdk2Client, NegotiatesTheModernRevisionOrTheHandshakeAsAsked) {

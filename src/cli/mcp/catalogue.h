@@ -1,31 +1,34 @@
 // The tool catalogue, in files by the same groups as the commands. The
-// order of registration is the order of "tools/list".
+// order in which the tools are added is the order of "tools/list".
 #pragma once
 
 #include "cli/mcp/tool.h"
 
 namespace mcp {
 
-// The tools every server offers, read-only or not.
-void registerReadTools(Server& s, const handlers& h);
+// Every tool: the read tools, then the write tools.
+Catalogue Tools(const handlers& h);
+
+// The tools that only read.
+void registerReadTools(Catalogue& c, const handlers& h);
 
 // get_context.
-void addContextTool(Server& s, const handlers& h);
+void addContextTool(Catalogue& c, const handlers& h);
 // list_requirements, get_requirement, list_constraints, get_constraint.
-void addRequirementTools(Server& s, const handlers& h);
+void addRequirementTools(Catalogue& c, const handlers& h);
 // get_structure, export_specification, get_capability.
-void addStructureTools(Server& s, const handlers& h);
+void addStructureTools(Catalogue& c, const handlers& h);
 // list_defects, get_defect, list_test_cases, get_test_case, campaign_status.
-void addQualityTools(Server& s, const handlers& h);
+void addQualityTools(Catalogue& c, const handlers& h);
 // list_documents, get_document, document_revisions, document_diff.
-void registerDocumentReadTools(Server& s, const handlers& h);
+void registerDocumentReadTools(Catalogue& c, const handlers& h);
 
-// The tools that change the product, for a server that is not read-only:
-// the backlog and comment tools, then the two groups below.
-void registerWriteTools(Server& s, const handlers& h);
+// The tools that change the product: the backlog and comment tools, then
+// the two groups below.
+void registerWriteTools(Catalogue& c, const handlers& h);
 // Components, capabilities, test case links and sync, constraints.
-void registerStructureWriteTools(Server& s, const handlers& h);
+void registerStructureWriteTools(Catalogue& c, const handlers& h);
 // Creating, changing, linking and restoring documents.
-void registerDocumentWriteTools(Server& s, const handlers& h);
+void registerDocumentWriteTools(Catalogue& c, const handlers& h);
 
 }  // namespace mcp

@@ -14,9 +14,9 @@ auto linkDocument(bool unlink) {
 
 }  // namespace
 
-void registerDocumentWriteTools(Server& s, const handlers& h) {
+void registerDocumentWriteTools(Catalogue& c, const handlers& h) {
   writeTool<ops::NewDocument>(
-      s, h, "create_document", "Create a document",
+      c, h, Group::documents, "create_document", "Create a document",
       "Create a document that defines part of the product, such as a protocol (markdown) or a schema (json, yaml, "
       "proto, ...). The content is stored byte for byte. New documents are drafts unless state is current. Requires "
       "the product owner role. Returns the document.",
@@ -24,7 +24,7 @@ void registerDocumentWriteTools(Server& s, const handlers& h) {
         return shown(s.CreateDocument(ctx, in), render::Document);
       });
   writeTool<ops::DocumentChange>(
-      s, h, "update_document", "Update a document",
+      c, h, Group::documents, "update_document", "Update a document",
       "Change a document; omitted fields stay. New content replaces the whole body and becomes a new revision, so "
       "nothing is lost. Set state current to make it binding, or superseded with superseded_by naming its "
       "replacement. Requires the product owner role.",
@@ -32,16 +32,16 @@ void registerDocumentWriteTools(Server& s, const handlers& h) {
         return shown(s.UpdateDocument(ctx, in), render::Document);
       });
   writeTool<ops::DocumentLinks>(
-      s, h, "link_document", "Link a document",
+      c, h, Group::documents, "link_document", "Link a document",
       "Link a document to the requirements (FR-12) that introduce or change it, the constraints (SC-3) that require "
       "conformance to it, and the test cases that verify it. Tasks cannot be linked. Requires the product owner role.",
       true, linkDocument(false));
   writeTool<ops::DocumentLinks>(
-      s, h, "unlink_document", "Unlink a document",
+      c, h, Group::documents, "unlink_document", "Unlink a document",
       "Remove links between a document and requirements, constraints or test cases. Requires the product owner role.",
       true, linkDocument(true));
   writeTool<ops::RestoreRevision>(
-      s, h, "restore_document", "Restore a document revision",
+      c, h, Group::documents, "restore_document", "Restore a document revision",
       "Make the content of an earlier revision current again. It becomes a new revision; history is never rewritten. "
       "Requires the product owner role.",
       false, [](Ctx ctx, ops::Session& s, const ops::RestoreRevision& in) {

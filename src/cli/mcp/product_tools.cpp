@@ -4,19 +4,20 @@
 
 namespace mcp {
 
-void addContextTool(Server& s, const handlers& h) {
-  readTool<NoInput>(s, h, "get_context", "Product briefing",
+void addContextTool(Catalogue& c, const handlers& h) {
+  readTool<NoInput>(c, h, Group::context, "get_context", "Product briefing",
                     "One-shot briefing on the product: purpose, components and capabilities, constraints with "
                     "compliance, current sprint and active work, open defects by criticality, and the active testing "
                     "campaign. Call this once at the start of a task.",
                     [](Ctx ctx, ops::Session& s, const NoInput&) { return shown(s.Context(ctx), render::Context); });
 }
 
-void addStructureTools(Server& s, const handlers& h) {
-  readTool<NoInput>(s, h, "get_structure", "Product structure", "The component \u2192 capability tree of the product.",
+void addStructureTools(Catalogue& c, const handlers& h) {
+  readTool<NoInput>(c, h, Group::structure, "get_structure", "Product structure",
+                    "The component \u2192 capability tree of the product.",
                     [](Ctx ctx, ops::Session& s, const NoInput&) { return shown(s.Structure(ctx), render::Structure); });
   readTool<ops::SpecificationQuery>(
-      s, h, "export_specification", "Export the specification",
+      c, h, Group::context, "export_specification", "Export the specification",
       "The whole product specification as one Markdown document: components and capabilities, the current documents "
       "(listed with their file names and links; read their content with get_document), constraints and requirements "
       "grouped by category with identifiers, descriptions, definitions of done, capability and document links; tasks "
@@ -34,7 +35,7 @@ void addStructureTools(Server& s, const handlers& h) {
               return w.Write(text);
             }};
       });
-  readTool<RefInput>(s, h, "get_capability", "Show a capability",
+  readTool<RefInput>(c, h, Group::structure, "get_capability", "Show a capability",
                      "One capability by name or ID: its component, linked requirements, test cases and defects.",
                      shownByRef([](ops::Session& s, Ctx ctx, std::string_view ref) { return s.ShowCapability(ctx, ref); },
                                 render::Capability));

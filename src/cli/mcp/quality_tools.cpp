@@ -4,29 +4,29 @@
 
 namespace mcp {
 
-void addQualityTools(Server& s, const handlers& h) {
+void addQualityTools(Catalogue& c, const handlers& h) {
   readTool<ops::DefectQuery>(
-      s, h, "list_defects", "List defects",
+      c, h, Group::quality, "list_defects", "List defects",
       "List defects, most critical first. Defects are referenced by their identifier, e.g. DF-17.",
       [](Ctx ctx, ops::Session& s, const ops::DefectQuery& q) { return listed(s.ListDefects(ctx, q), render::Defects); });
-  readTool<RefInput>(s, h, "get_defect", "Show a defect",
+  readTool<RefInput>(c, h, Group::quality, "get_defect", "Show a defect",
                      "One defect by identifier (DF-17) or ID: description, criticality, links to requirements and "
                      "test cases, comments.",
                      shownByRef([](ops::Session& s, Ctx ctx, std::string_view ref) { return s.ShowDefect(ctx, ref); },
                                 render::Defect));
-  readTool<ops::TestCaseQuery>(s, h, "list_test_cases", "List test cases",
+  readTool<ops::TestCaseQuery>(c, h, Group::quality, "list_test_cases", "List test cases",
                                "List test cases with execution mode and test identifier.",
                                [](Ctx ctx, ops::Session& s, const ops::TestCaseQuery& q) {
                                  return listed(s.ListTestCases(ctx, q), render::TestCases);
                                });
-  readTool<RefInput>(s, h, "get_test_case", "Show a test case",
+  readTool<RefInput>(c, h, Group::quality, "get_test_case", "Show a test case",
                      "One test case by test identifier (e.g. the Go test name), short ID or ID: steps, covered "
                      "requirements, latest results and linked defects.",
                      shownByRef([](ops::Session& s, Ctx ctx, std::string_view ref) { return s.ShowTestCase(ctx, ref); },
                                 render::TestCase));
   // No reference means the active campaign, so a blank one is no error.
   readTool<CampaignInput>(
-      s, h, "campaign_status", "Testing campaign status",
+      c, h, Group::campaigns, "campaign_status", "Testing campaign status",
       "The active (or named) testing campaign: verdict, result counts and results that need attention.",
       [](Ctx ctx, ops::Session& s, const CampaignInput& in) {
         return shown(s.CampaignStatus(ctx, in.Ref), render::Campaign);

@@ -2,12 +2,19 @@
 
 namespace mcp {
 
-void registerReadTools(Server& s, const handlers& h) {
-  addContextTool(s, h);
-  addRequirementTools(s, h);
-  addStructureTools(s, h);
-  addQualityTools(s, h);
-  registerDocumentReadTools(s, h);
+Catalogue Tools(const handlers& h) {
+  Catalogue c;
+  registerReadTools(c, h);
+  registerWriteTools(c, h);
+  return c;
+}
+
+void registerReadTools(Catalogue& c, const handlers& h) {
+  addContextTool(c, h);
+  addRequirementTools(c, h);
+  addStructureTools(c, h);
+  addQualityTools(c, h);
+  registerDocumentReadTools(c, h);
 }
 
 }  // namespace mcp

@@ -1,26 +1,20 @@
 #include "cli/mcp/serve.h"
 
 #include "buildinfo/buildinfo.h"
-#include "cli/mcp/catalogue.h"
-#include "cli/mcp/instructions.h"
 #include "cli/mcp/stdio.h"
 
 namespace mcp {
 
-std::unique_ptr<Server> New(std::function<base::Result<std::shared_ptr<ops::Session>>()> newSession, bool readOnly,
-                            std::function<void(std::string)> send) {
-  auto s = std::make_unique<Server>(buildinfo::String(), std::string(kInstructions), std::move(send));
-  const handlers h{std::move(newSession)};
-  registerReadTools(*s, h);
-  if (!readOnly) registerWriteTools(*s, h);
+std::unique_ptr<Server> New(Offer offer, std::function<void(std::string)> send) {
+  auto s = std::make_unique<Server>(buildinfo::String(), std::move(offer.instructions), std::move(send));
+  for (Tool& t : offer.tools) s->registerTool(std::move(t));
   return s;
 }
 
-base::Error Serve(const base::Context& ctx, std::function<base::Result<std::shared_ptr<ops::Session>>()> newSession,
-                  bool readOnly, base::Reader& in, base::Writer& out) {
+base::Error Serve(const base::Context& ctx, Offer offer, base::Reader& in, base::Writer& out) {
   StdioTransport transport(in, out);
   const std::unique_ptr<Server> server =
-      New(std::move(newSession), readOnly, [&transport](std::string message) { transport.send(message); });
+      New(std::move(offer), [&transport](std::string message) { transport.send(message); });
   Protocol& protocol = server->protocol();
   while (true) {
     StdioTransport::Event e = transport.next(ctx);

@@ -32,15 +32,17 @@ class ServerTest : public ::testing::Test {
       if (!c.ok()) return c.error();
       return std::make_shared<ops::Session>(std::move(*c), "product");
     }};
-    readTool<Echo>(server_, h, "echo", "Echo", "Says it again.",
-                  [this](Ctx, ops::Session&, const Echo& in) -> Outcome<Items<std::string>> {
-                    ++calls_;
-                    if (opError_) return opError_;
-                    return Answer<Items<std::string>>{Items<std::string>{std::vector<std::string>(in.Times, in.Text)},
-                                                      [](base::Writer& w, const Items<std::string>& items) {
-                                                        return w.Write(std::to_string(items.List.size()) + " times\n");
-                                                      }};
-                  });
+    Catalogue c;
+    readTool<Echo>(c, h, Group::context, "echo", "Echo", "Says it again.",
+                   [this](Ctx, ops::Session&, const Echo& in) -> Outcome<Items<std::string>> {
+                     ++calls_;
+                     if (opError_) return opError_;
+                     return Answer<Items<std::string>>{Items<std::string>{std::vector<std::string>(in.Times, in.Text)},
+                                                       [](base::Writer& w, const Items<std::string>& items) {
+                                                         return w.Write(std::to_string(items.List.size()) + " times\n");
+                                                       }};
+                   });
+    server_.registerTool(std::move(c.front().tool));
   }
 
   // Sends one request and returns its answer.

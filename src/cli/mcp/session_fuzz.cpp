@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/io.h"
+#include "cli/mcp/catalogue.h"
 #include "cli/mcp/serve.h"
 #include "json/json.h"
 
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto noSession = []() -> base::Result<std::shared_ptr<ops::Session>> {
     return base::New("no server configured");
   };
-  if (mcp::Serve(base::Context(), noSession, false, in, out)) std::abort();
+  base::Result<mcp::Offer> everything = mcp::Choose(mcp::Tools({noSession}), {});
+  if (!everything.ok() || mcp::Serve(base::Context(), std::move(*everything), in, out)) std::abort();
   const std::string& sent = out.str();
   for (size_t start = 0; start < sent.size();) {
     const size_t end = sent.find('\n', start);

@@ -6,13 +6,14 @@
 // and the same renderer writes the command's -o md output and the tool's
 // text.
 //
-//   readTool<ops::DefectQuery>(s, h, "list_defects", "List defects", "...",
+//   readTool<ops::DefectQuery>(c, h, Group::quality, "list_defects", "List defects", "...",
 //                              [](Ctx ctx, ops::Session& s, const ops::DefectQuery& q) {
 //                                return listed(s.ListDefects(ctx, q), render::Defects);
 //                              });
 #pragma once
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,21 @@
 namespace mcp {
 
 using Ctx = const base::Context&;
+
+// The groups an agent host may choose tools by, named after the commands
+// whose operations their tools call; help lists them in this order.
+enum class Group { context, backlog, structure, quality, campaigns, documents };
+inline constexpr std::string_view kGroupNames[] = {"context", "backlog",   "structure",
+                                                   "quality", "campaigns", "documents"};
+static_assert(std::size(kGroupNames) == static_cast<size_t>(Group::documents) + 1);
+
+// A tool of the catalogue with its group.
+struct Entry {
+  Group group;
+  Tool tool;
+};
+// Every tool a server may offer, in the order of "tools/list".
+using Catalogue = std::vector<Entry>;
 
 // What every tool holds: how a call gets a session of its own, so calls
 // running at once share no cache and see the product as it is now.
@@ -71,13 +87,14 @@ struct answerView<Outcome<View>> {
 
 }  // namespace detail
 
-// Registers a tool; every tool may reach beyond the server (openWorldHint).
+// Adds a tool of the group to the catalogue; every tool may reach beyond
+// the server (openWorldHint).
 template <class In, class Op>
-void addTool(Server& s, const handlers& h, std::string name, std::string title, std::string description,
+void addTool(Catalogue& c, const handlers& h, Group group, std::string name, std::string title, std::string description,
              Annotations hints, Op op) {
   using View = typename detail::answerView<std::invoke_result_t<Op&, Ctx, ops::Session&, const In&>>::type;
   hints.OpenWorldHint = true;
-  s.registerTool(Tool{
+  Tool tool{
       .Name = std::move(name),
       .Title = std::move(title),
       .Description = std::move(description),
@@ -95,22 +112,24 @@ void addTool(Server& s, const handlers& h, std::string name, std::string title, 
         if (base::Error e = answer->markdown(text, answer->view)) return failedCall(e);
         return ToolResult{.Text = text.str(), .Structured = json::Encode(answer->view)};
       },
-  });
+  };
+  c.push_back({group, std::move(tool)});
 }
 
-// Registers a tool that only reads.
+// Adds a tool that only reads.
 template <class In, class Op>
-void readTool(Server& s, const handlers& h, std::string name, std::string title, std::string description, Op op) {
+void readTool(Catalogue& c, const handlers& h, Group group, std::string name, std::string title,
+              std::string description, Op op) {
   Annotations hints{.Title = title, .ReadOnlyHint = true, .IdempotentHint = true};
-  addTool<In>(s, h, std::move(name), std::move(title), std::move(description), std::move(hints), std::move(op));
+  addTool<In>(c, h, group, std::move(name), std::move(title), std::move(description), std::move(hints), std::move(op));
 }
 
-// Registers a tool that changes the product; none of them deletes.
+// Adds a tool that changes the product; none of them deletes.
 template <class In, class Op>
-void writeTool(Server& s, const handlers& h, std::string name, std::string title, std::string description,
-               bool idempotent, Op op) {
+void writeTool(Catalogue& c, const handlers& h, Group group, std::string name, std::string title,
+               std::string description, bool idempotent, Op op) {
   Annotations hints{.Title = title, .ReadOnlyHint = false, .DestructiveHint = false, .IdempotentHint = idempotent};
-  addTool<In>(s, h, std::move(name), std::move(title), std::move(description), std::move(hints), std::move(op));
+  addTool<In>(c, h, group, std::move(name), std::move(title), std::move(description), std::move(hints), std::move(op));
 }
 
 // The tools that show one item refuse a blank reference before any

@@ -1,4 +1,4 @@
-#include "cli/update.h"
+#include "cli/commands/update.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The update paths that depend on how the running ruvelo was built, which
 // the end-to-end tests cannot choose: development builds and builds from
 // a source release.
-#include "cli/update.h"
+#include "cli/commands/update.h"
 
 #include <gtest/gtest.h>
 

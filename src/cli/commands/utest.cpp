@@ -109,14 +109,14 @@ base::Error utest(const base::Context& ctx, App& app, const Args& args, const ut
     campaignID = *id;
   }
   if (!run->results.empty()) {
-    const client::TestRun request{.Source = run->source(),
-                                  .CampaignID = campaignID,
-                                  .Environment = o.env,
-                                  .Revision = view.Revision,
-                                  .Branch = view.Branch,
-                                  .DryRun = o.dryRun,
-                                  .Results = takeResults(run->results)};
-    auto answer = (*s)->C.IngestTestRun(ctx, (*s)->ProductID, request);
+    auto answer = (*s)->C.IngestTestRun(ctx, (*s)->ProductID,
+                                        client::TestRun{.Source = run->source(),
+                                                        .CampaignID = campaignID,
+                                                        .Environment = o.env,
+                                                        .Revision = view.Revision,
+                                                        .Branch = view.Branch,
+                                                        .DryRun = o.dryRun,
+                                                        .Results = takeResults(run->results)});
     if (!answer.ok()) return answer.error();
     view.Report = std::move(*answer);
   }
