@@ -55,6 +55,10 @@ std::optional<Reply> refusal(const json::Document& meta) {
 // keeping it, and who gave it.
 json::Value shaped(json::Value result, const std::optional<CacheHints>& cache, const json::Value& meta) {
   json::Value out{{"resultType", "complete"}};
+  // Room for every member first: the members' keys are constant, so a
+  // growing object copies its members, a whole tool list among them,
+  // instead of moving them.
+  out.get_ref<json::Value::object_t&>().reserve(result.size() + 4);
   for (auto& member : result.items()) out[member.key()] = std::move(member.value());
   if (cache) out.update(json::Encode(*cache));
   out["_meta"] = meta;

@@ -221,7 +221,7 @@ void Protocol::subscribe(const base::Context& ctx, const json::Document& id, con
   }
   Reply reply = accept(ctx, params);
   if (reply.code != 0) {
-    answer(id, reply);
+    answer(id, std::move(reply));
     return;
   }
   {
@@ -255,12 +255,12 @@ void Protocol::work() {
         reply = Reply::Error(kInternalError, std::string("internal error: ") + e.what());
       }
     }
-    finish(call, reply);
+    finish(call, std::move(reply));
     lock.lock();
   }
 }
 
-void Protocol::finish(const std::shared_ptr<Call>& call, const std::optional<Reply>& reply) {
+void Protocol::finish(const std::shared_ptr<Call>& call, std::optional<Reply> reply) {
   bool cancelled;
   {
     std::lock_guard lock(mu_);
@@ -269,7 +269,7 @@ void Protocol::finish(const std::shared_ptr<Call>& call, const std::optional<Rep
   // A call whose context ended (the peer cancelled it, or the process was
   // interrupted before cancelAll marked it) failed for that reason alone:
   // it gets no answer.
-  if (reply && !cancelled && !call->ctx.Done()) answer(call->id, *reply);
+  if (reply && !cancelled && !call->ctx.Done()) answer(call->id, std::move(*reply));
   std::lock_guard lock(mu_);
   inFlight_.erase(call->key);
   if (inFlight_.empty()) settled_.notify_all();
@@ -309,13 +309,13 @@ void Protocol::cancelAll() {
   }
 }
 
-void Protocol::answer(const json::Document& id, const Reply& reply) {
+void Protocol::answer(const json::Document& id, Reply reply) {
   json::Value message{{"jsonrpc", "2.0"}, {"id", json::Value(id)}};
   if (reply.code != 0) {
-    message["error"] = json::Value{{"code", reply.code}, {"message", reply.message}};
-    if (!reply.data.is_null()) message["error"]["data"] = reply.data;
+    message["error"] = json::Value{{"code", reply.code}, {"message", std::move(reply.message)}};
+    if (!reply.data.is_null()) message["error"]["data"] = std::move(reply.data);
   } else {
-    message["result"] = reply.result;
+    message["result"] = std::move(reply.result);
   }
   send_(json::Dump(message, false));
 }

@@ -109,12 +109,14 @@ class Protocol {
   void dispatch(const base::Context& ctx, const json::Document& message);
   void submit(std::shared_ptr<Call> call);
   void work();
-  void finish(const std::shared_ptr<Call>& call, const std::optional<Reply>& reply);
+  void finish(const std::shared_ptr<Call>& call, std::optional<Reply> reply);
   void subscribe(const base::Context& ctx, const json::Document& id, const RequestHandler& accept,
                  const json::Document& params);
   bool idInUse(const std::string& key) const;  // with mu_ held
   void cancel(const json::Document& params);
-  void answer(const json::Document& id, const Reply& reply);
+  // Sends the reply, taking its result: a tool list or a view is copied
+  // into no other value on its way out.
+  void answer(const json::Document& id, Reply reply);
 
   std::function<void(std::string)> send_;
   const size_t maxConcurrent_;
