@@ -31,6 +31,7 @@ function(ruvelo_library name)
     if(tests)
       add_executable(${name}_test ${tests})
       target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+      ruvelo_test_headers(${name}_test)
       gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 120)
     endif()
   endif()
@@ -43,5 +44,17 @@ function(ruvelo_library name)
       target_link_libraries(${name}_${stem} PRIVATE ${name} ${ARG_FUZZ_DEPS})
       target_link_options(${name}_${stem} PRIVATE -fsanitize=fuzzer)
     endforeach()
+  endif()
+endfunction()
+
+# ruvelo_test_headers(<target>): the test framework's headers and the JSON
+# library's, which nearly every test file includes and which take seconds
+# to compile each time, compiled once for the target. Worth it from a few
+# files up; a target of fewer compiles them as it is.
+function(ruvelo_test_headers target)
+  get_target_property(sources ${target} SOURCES)
+  list(LENGTH sources count)
+  if(count GREATER_EQUAL 4)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
   endif()
 endfunction()

@@ -44,18 +44,14 @@ struct Fault {
   std::string body() const;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("method", &Fault::Method),
-                      json::field("path", &Fault::Path),
-                      json::field("query", &Fault::Query, json::omitempty),
-                      json::field("times", &Fault::Times),
-                      json::field("status", &Fault::Status, json::omitempty),
-                      json::field("headers", &Fault::Headers, json::omitempty),
-                      json::field("body", &Fault::Body, json::omitempty),
-                      json::field("body_hex", &Fault::BodyHex, json::omitempty),
-                      json::field("close", &Fault::Close, json::omitempty),
-                      json::field("drop", &Fault::Drop, json::omitempty),
-                      json::field("skip", &Fault::Skip, json::omitempty),
-                      json::field("delay_ms", &Fault::DelayMS, json::omitempty)};
+    return json::fields(
+        json::field("method", &Fault::Method), json::field("path", &Fault::Path),
+        json::field("query", &Fault::Query, json::omitempty), json::field("times", &Fault::Times),
+        json::field("status", &Fault::Status, json::omitempty),
+        json::field("headers", &Fault::Headers, json::omitempty), json::field("body", &Fault::Body, json::omitempty),
+        json::field("body_hex", &Fault::BodyHex, json::omitempty), json::field("close", &Fault::Close, json::omitempty),
+        json::field("drop", &Fault::Drop, json::omitempty), json::field("skip", &Fault::Skip, json::omitempty),
+        json::field("delay_ms", &Fault::DelayMS, json::omitempty));
   }
 };
 
@@ -85,16 +81,13 @@ struct LoggedRequest {
   std::string Connection;  // the client's address and port
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("seq", &LoggedRequest::Seq),
-                      json::field("method", &LoggedRequest::Method),
-                      json::field("path", &LoggedRequest::Path),
-                      json::field("query", &LoggedRequest::Query),
-                      json::field("headers", &LoggedRequest::Headers),
-                      json::field("authorization", &LoggedRequest::Authorization),
-                      json::field("user", &LoggedRequest::User),
-                      json::field("body", &LoggedRequest::Body),
-                      json::field("body_truncated", &LoggedRequest::BodyTruncated, json::omitempty),
-                      json::field("connection", &LoggedRequest::Connection)};
+    return json::fields(json::field("seq", &LoggedRequest::Seq), json::field("method", &LoggedRequest::Method),
+                        json::field("path", &LoggedRequest::Path), json::field("query", &LoggedRequest::Query),
+                        json::field("headers", &LoggedRequest::Headers),
+                        json::field("authorization", &LoggedRequest::Authorization),
+                        json::field("user", &LoggedRequest::User), json::field("body", &LoggedRequest::Body),
+                        json::field("body_truncated", &LoggedRequest::BodyTruncated, json::omitempty),
+                        json::field("connection", &LoggedRequest::Connection));
   }
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "json/record_values.h"
 #include "mock/diff.h"
 #include "mock/endpoints.h"
 #include "mock/items.h"

@@ -1,6 +1,7 @@
 // The service's version, the caller, the products and their lookup lists.
 #include <algorithm>
 
+#include "json/record_values.h"
 #include "mock/auth.h"
 #include "mock/endpoints.h"
 #include "mock/items.h"

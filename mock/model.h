@@ -29,9 +29,9 @@ struct Token {
   bool Revoked = false;
 
   static constexpr auto Fields() {
-    return std::tuple{field("name", &Token::Name), field("token", &Token::Value), field("user_id", &Token::UserID),
-                      field("restriction", &Token::Restriction, omitempty),
-                      field("revoked", &Token::Revoked, omitempty)};
+    return json::fields(field("name", &Token::Name), field("token", &Token::Value), field("user_id", &Token::UserID),
+                        field("restriction", &Token::Restriction, omitempty),
+                        field("revoked", &Token::Revoked, omitempty));
   }
 };
 
@@ -41,7 +41,7 @@ struct StoredDocument : client::Document {
   std::vector<client::DocumentRevision> Revisions;  // oldest first
 
   static constexpr auto Fields() {
-    return std::tuple_cat(client::Document::Fields(), std::tuple{field("revisions", &StoredDocument::Revisions)});
+    return json::fields(client::Document::Fields(), field("revisions", &StoredDocument::Revisions));
   }
 };
 
@@ -50,8 +50,8 @@ struct StoredComment : client::Comment {
   std::string OwnerID;
 
   static constexpr auto Fields() {
-    return std::tuple_cat(client::Comment::Fields(), std::tuple{field("owner_type", &StoredComment::OwnerType),
-                                                                field("owner_id", &StoredComment::OwnerID)});
+    return json::fields(client::Comment::Fields(), field("owner_type", &StoredComment::OwnerType),
+                        field("owner_id", &StoredComment::OwnerID));
   }
 };
 
@@ -59,7 +59,7 @@ struct StoredDefectLink : client::DefectLink {
   std::string DefectID;
 
   static constexpr auto Fields() {
-    return std::tuple_cat(client::DefectLink::Fields(), std::tuple{field("defect_id", &StoredDefectLink::DefectID)});
+    return json::fields(client::DefectLink::Fields(), field("defect_id", &StoredDefectLink::DefectID));
   }
 };
 
@@ -67,8 +67,8 @@ struct StoredTestCaseRequirement : client::TestCaseRequirement {
   std::string TestCaseID;
 
   static constexpr auto Fields() {
-    return std::tuple_cat(client::TestCaseRequirement::Fields(),
-                          std::tuple{field("test_case_id", &StoredTestCaseRequirement::TestCaseID)});
+    return json::fields(client::TestCaseRequirement::Fields(),
+                        field("test_case_id", &StoredTestCaseRequirement::TestCaseID));
   }
 };
 
@@ -77,8 +77,8 @@ struct CapabilityRequirement {
   bool operator==(const CapabilityRequirement&) const = default;
 
   static constexpr auto Fields() {
-    return std::tuple{field("capability_id", &CapabilityRequirement::CapabilityID),
-                      field("requirement_id", &CapabilityRequirement::RequirementID)};
+    return json::fields(field("capability_id", &CapabilityRequirement::CapabilityID),
+                        field("requirement_id", &CapabilityRequirement::RequirementID));
   }
 };
 
@@ -87,8 +87,8 @@ struct ConstraintCapability {
   bool operator==(const ConstraintCapability&) const = default;
 
   static constexpr auto Fields() {
-    return std::tuple{field("constraint_id", &ConstraintCapability::ConstraintID),
-                      field("capability_id", &ConstraintCapability::CapabilityID)};
+    return json::fields(field("constraint_id", &ConstraintCapability::ConstraintID),
+                        field("capability_id", &ConstraintCapability::CapabilityID));
   }
 };
 
@@ -97,7 +97,7 @@ struct Assignee {
   std::string ItemID, UserID;
 
   static constexpr auto Fields() {
-    return std::tuple{field("item_id", &Assignee::ItemID), field("user_id", &Assignee::UserID)};
+    return json::fields(field("item_id", &Assignee::ItemID), field("user_id", &Assignee::UserID));
   }
 };
 
@@ -107,8 +107,8 @@ struct DocumentLink {
   bool operator==(const DocumentLink&) const = default;
 
   static constexpr auto Fields() {
-    return std::tuple{field("document_id", &DocumentLink::DocumentID), field("target_type", &DocumentLink::TargetType),
-                      field("target_id", &DocumentLink::TargetID)};
+    return json::fields(field("document_id", &DocumentLink::DocumentID),
+                        field("target_type", &DocumentLink::TargetType), field("target_id", &DocumentLink::TargetID));
   }
 };
 
@@ -117,8 +117,8 @@ struct TestCaseEnvironment {
   std::string TestCaseID, EnvironmentID;
 
   static constexpr auto Fields() {
-    return std::tuple{field("test_case_id", &TestCaseEnvironment::TestCaseID),
-                      field("environment_id", &TestCaseEnvironment::EnvironmentID)};
+    return json::fields(field("test_case_id", &TestCaseEnvironment::TestCaseID),
+                        field("environment_id", &TestCaseEnvironment::EnvironmentID));
   }
 };
 
@@ -127,8 +127,8 @@ struct CampaignTestCase {
   std::string CampaignID, TestCaseID;
 
   static constexpr auto Fields() {
-    return std::tuple{field("campaign_id", &CampaignTestCase::CampaignID),
-                      field("test_case_id", &CampaignTestCase::TestCaseID)};
+    return json::fields(field("campaign_id", &CampaignTestCase::CampaignID),
+                        field("test_case_id", &CampaignTestCase::TestCaseID));
   }
 };
 
@@ -161,32 +161,23 @@ struct ProductModel {
   std::vector<client::CampaignResult> Results;
 
   static constexpr auto Fields() {
-    return std::tuple{field("product", &ProductModel::Product),
-                      field("members", &ProductModel::Members),
-                      field("statuses", &ProductModel::Statuses),
-                      field("categories", &ProductModel::Categories),
-                      field("sprints", &ProductModel::Sprints),
-                      field("milestones", &ProductModel::Milestones),
-                      field("pyramid_levels", &ProductModel::PyramidLevels),
-                      field("runtime_environments", &ProductModel::Environments),
-                      field("components", &ProductModel::Components),
-                      field("capabilities", &ProductModel::Capabilities),
-                      field("requirements", &ProductModel::Requirements),
-                      field("constraints", &ProductModel::Constraints),
-                      field("defects", &ProductModel::Defects),
-                      field("documents", &ProductModel::Documents),
-                      field("test_cases", &ProductModel::TestCases),
-                      field("campaigns", &ProductModel::Campaigns),
-                      field("comments", &ProductModel::Comments),
-                      field("capability_requirements", &ProductModel::CapabilityRequirements),
-                      field("constraint_capabilities", &ProductModel::ConstraintCapabilities),
-                      field("assignees", &ProductModel::Assignees),
-                      field("defect_links", &ProductModel::DefectLinks),
-                      field("document_links", &ProductModel::DocumentLinks),
-                      field("test_case_requirements", &ProductModel::TestCaseRequirements),
-                      field("test_case_environments", &ProductModel::TestCaseEnvironments),
-                      field("campaign_test_cases", &ProductModel::CampaignTestCases),
-                      field("results", &ProductModel::Results)};
+    return json::fields(
+        field("product", &ProductModel::Product), field("members", &ProductModel::Members),
+        field("statuses", &ProductModel::Statuses), field("categories", &ProductModel::Categories),
+        field("sprints", &ProductModel::Sprints), field("milestones", &ProductModel::Milestones),
+        field("pyramid_levels", &ProductModel::PyramidLevels),
+        field("runtime_environments", &ProductModel::Environments), field("components", &ProductModel::Components),
+        field("capabilities", &ProductModel::Capabilities), field("requirements", &ProductModel::Requirements),
+        field("constraints", &ProductModel::Constraints), field("defects", &ProductModel::Defects),
+        field("documents", &ProductModel::Documents), field("test_cases", &ProductModel::TestCases),
+        field("campaigns", &ProductModel::Campaigns), field("comments", &ProductModel::Comments),
+        field("capability_requirements", &ProductModel::CapabilityRequirements),
+        field("constraint_capabilities", &ProductModel::ConstraintCapabilities),
+        field("assignees", &ProductModel::Assignees), field("defect_links", &ProductModel::DefectLinks),
+        field("document_links", &ProductModel::DocumentLinks),
+        field("test_case_requirements", &ProductModel::TestCaseRequirements),
+        field("test_case_environments", &ProductModel::TestCaseEnvironments),
+        field("campaign_test_cases", &ProductModel::CampaignTestCases), field("results", &ProductModel::Results));
   }
 };
 
@@ -198,8 +189,8 @@ struct Model {
   uint64_t idState = 0;  // source of new IDs; not part of the seed
 
   static constexpr auto Fields() {
-    return std::tuple{field("version", &Model::Version), field("users", &Model::Users), field("tokens", &Model::Tokens),
-                      field("products", &Model::Products)};
+    return json::fields(field("version", &Model::Version), field("users", &Model::Users),
+                        field("tokens", &Model::Tokens), field("products", &Model::Products));
   }
 };
 

@@ -10,7 +10,7 @@
 
 #include "base/error.h"
 #include "base/result.h"
-#include "json/record.h"
+#include "json/record_values.h"
 
 namespace mock {
 

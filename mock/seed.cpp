@@ -3,6 +3,7 @@
 #include <set>
 
 #include "base/text.h"
+#include "json/record_values.h"
 
 namespace mock {
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/fs.h"
+#include "json/json.h"
 #include "mock/embedded_seed.h"
 
 namespace mock {

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "json/decode_text.h"
+#include "json/record_values.h"
 #include "mock/auth.h"
 #include "mock/endpoints.h"
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "json/json.h"
 #include "mock/embedded_seed.h"
 #include "mock/seed.h"
 

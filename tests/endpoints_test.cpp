@@ -12,7 +12,7 @@
 
 #include "base/context.h"
 #include "client/client.h"
-#include "json/record.h"
+#include "json/record_values.h"
 #include "support/mock_service.h"
 
 namespace {

@@ -15,7 +15,7 @@ struct Thread {
   std::vector<ops::CommentView> Comments;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("owner", &Thread::Owner), json::field("comments", &Thread::Comments)};
+    return json::fields(json::field("owner", &Thread::Owner), json::field("comments", &Thread::Comments));
   }
 };
 

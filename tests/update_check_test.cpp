@@ -10,6 +10,7 @@
 #include "cli/update/testdir.h"
 #include "cli/update/testsite.h"
 #include "cli/update/version.h"
+#include "json/json.h"
 #include "support/cli.h"
 #include "support/terminal.h"
 

@@ -9,7 +9,7 @@ namespace {
 
 struct Pong {
   std::string name;
-  static constexpr auto Fields() { return std::tuple{json::field("name", &Pong::name)}; }
+  static constexpr auto Fields() { return json::fields(json::field("name", &Pong::name)); }
 };
 
 // One server and one client for all threads of a run.

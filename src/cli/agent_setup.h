@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <tuple>
 
 #include "base/result.h"
 #include "json/record.h"
@@ -18,7 +17,7 @@ struct agentFile {
   std::string State;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("file", &agentFile::File), json::field("state", &agentFile::State)};
+    return json::fields(json::field("file", &agentFile::File), json::field("state", &agentFile::State));
   }
 };
 

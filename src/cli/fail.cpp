@@ -3,6 +3,7 @@
 #include "cli/ops/errors.h"
 #include "cli/output/json.h"
 #include "client/errors.h"
+#include "json/json.h"
 
 namespace cli {
 namespace {

@@ -22,7 +22,7 @@ struct Thing {
   std::string name;
   int64_t size = 0;
   static constexpr auto Fields() {
-    return std::tuple{json::field("name", &Thing::name), json::field("size", &Thing::size, json::omitempty)};
+    return json::fields(json::field("name", &Thing::name), json::field("size", &Thing::size, json::omitempty));
   }
 };
 

@@ -88,12 +88,12 @@ struct ErrorDetail {
   std::string code;
   std::string message;
   static constexpr auto Fields() {
-    return std::tuple{json::field("code", &ErrorDetail::code), json::field("message", &ErrorDetail::message)};
+    return json::fields(json::field("code", &ErrorDetail::code), json::field("message", &ErrorDetail::message));
   }
 };
 struct ErrorBody {
   ErrorDetail error;
-  static constexpr auto Fields() { return std::tuple{json::field("error", &ErrorBody::error)}; }
+  static constexpr auto Fields() { return json::fields(json::field("error", &ErrorBody::error)); }
 };
 
 // A longer first line is not a message meant for people.

@@ -5,7 +5,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "client/product_records.h"
@@ -20,8 +19,8 @@ struct DocumentRef {
   std::string State;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &DocumentRef::ID, omitempty), field("identifier", &DocumentRef::Identifier),
-                      field("title", &DocumentRef::Title, omitempty), field("state", &DocumentRef::State, omitempty)};
+    return json::fields(field("id", &DocumentRef::ID, omitempty), field("identifier", &DocumentRef::Identifier),
+                        field("title", &DocumentRef::Title, omitempty), field("state", &DocumentRef::State, omitempty));
   }
 };
 
@@ -49,26 +48,17 @@ struct Requirement {
   std::vector<DocumentRef> Documents;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Requirement::ID),
-                      field("identifier", &Requirement::Identifier),
-                      field("sequence_number", &Requirement::SequenceNumber),
-                      field("product_id", &Requirement::ProductID),
-                      field("kind", &Requirement::Kind),
-                      field("parent_id", &Requirement::ParentID),
-                      field("category_id", &Requirement::CategoryID),
-                      field("title", &Requirement::Title),
-                      field("description", &Requirement::Description),
-                      field("definition_of_done", &Requirement::DefinitionOfDone),
-                      field("status_id", &Requirement::StatusID),
-                      field("milestone_id", &Requirement::MilestoneID),
-                      field("sprint_id", &Requirement::SprintID),
-                      field("estimation", &Requirement::Estimation),
-                      field("priority", &Requirement::Priority),
-                      field("is_coarse", &Requirement::IsCoarse),
-                      field("is_active", &Requirement::IsActive),
-                      field("created_at", &Requirement::CreatedAt),
-                      field("updated_at", &Requirement::UpdatedAt),
-                      field("documents", &Requirement::Documents, omitempty)};
+    return json::fields(
+        field("id", &Requirement::ID), field("identifier", &Requirement::Identifier),
+        field("sequence_number", &Requirement::SequenceNumber), field("product_id", &Requirement::ProductID),
+        field("kind", &Requirement::Kind), field("parent_id", &Requirement::ParentID),
+        field("category_id", &Requirement::CategoryID), field("title", &Requirement::Title),
+        field("description", &Requirement::Description), field("definition_of_done", &Requirement::DefinitionOfDone),
+        field("status_id", &Requirement::StatusID), field("milestone_id", &Requirement::MilestoneID),
+        field("sprint_id", &Requirement::SprintID), field("estimation", &Requirement::Estimation),
+        field("priority", &Requirement::Priority), field("is_coarse", &Requirement::IsCoarse),
+        field("is_active", &Requirement::IsActive), field("created_at", &Requirement::CreatedAt),
+        field("updated_at", &Requirement::UpdatedAt), field("documents", &Requirement::Documents, omitempty));
   }
 };
 
@@ -88,19 +78,14 @@ struct Constraint {
   std::vector<DocumentRef> Documents;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Constraint::ID),
-                      field("identifier", &Constraint::Identifier),
-                      field("product_id", &Constraint::ProductID),
-                      field("category_id", &Constraint::CategoryID),
-                      field("sequence_number", &Constraint::SequenceNumber),
-                      field("title", &Constraint::Title),
-                      field("description", &Constraint::Description),
-                      field("compliance_state", &Constraint::ComplianceState),
-                      field("milestone_id", &Constraint::MilestoneID),
-                      field("priority", &Constraint::Priority),
-                      field("created_at", &Constraint::CreatedAt),
-                      field("updated_at", &Constraint::UpdatedAt),
-                      field("documents", &Constraint::Documents, omitempty)};
+    return json::fields(field("id", &Constraint::ID), field("identifier", &Constraint::Identifier),
+                        field("product_id", &Constraint::ProductID), field("category_id", &Constraint::CategoryID),
+                        field("sequence_number", &Constraint::SequenceNumber), field("title", &Constraint::Title),
+                        field("description", &Constraint::Description),
+                        field("compliance_state", &Constraint::ComplianceState),
+                        field("milestone_id", &Constraint::MilestoneID), field("priority", &Constraint::Priority),
+                        field("created_at", &Constraint::CreatedAt), field("updated_at", &Constraint::UpdatedAt),
+                        field("documents", &Constraint::Documents, omitempty));
   }
 };
 
@@ -123,22 +108,14 @@ struct Defect {
   std::string UpdatedAt;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Defect::ID),
-                      field("product_id", &Defect::ProductID),
-                      field("identifier", &Defect::Identifier),
-                      field("sequence_number", &Defect::SequenceNumber),
-                      field("title", &Defect::Title),
-                      field("description", &Defect::Description),
-                      field("criticality", &Defect::Criticality),
-                      field("status_id", &Defect::StatusID),
-                      field("milestone_id", &Defect::MilestoneID),
-                      field("sprint_id", &Defect::SprintID),
-                      field("environment_id", &Defect::EnvironmentID),
-                      field("estimation", &Defect::Estimation),
-                      field("priority", &Defect::Priority),
-                      field("is_active", &Defect::IsActive),
-                      field("created_at", &Defect::CreatedAt),
-                      field("updated_at", &Defect::UpdatedAt)};
+    return json::fields(field("id", &Defect::ID), field("product_id", &Defect::ProductID),
+                        field("identifier", &Defect::Identifier), field("sequence_number", &Defect::SequenceNumber),
+                        field("title", &Defect::Title), field("description", &Defect::Description),
+                        field("criticality", &Defect::Criticality), field("status_id", &Defect::StatusID),
+                        field("milestone_id", &Defect::MilestoneID), field("sprint_id", &Defect::SprintID),
+                        field("environment_id", &Defect::EnvironmentID), field("estimation", &Defect::Estimation),
+                        field("priority", &Defect::Priority), field("is_active", &Defect::IsActive),
+                        field("created_at", &Defect::CreatedAt), field("updated_at", &Defect::UpdatedAt));
   }
 };
 
@@ -148,8 +125,8 @@ struct DefectLink {
   std::string TargetID;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &DefectLink::ID), field("target_type", &DefectLink::TargetType),
-                      field("target_id", &DefectLink::TargetID)};
+    return json::fields(field("id", &DefectLink::ID), field("target_type", &DefectLink::TargetType),
+                        field("target_id", &DefectLink::TargetID));
   }
 };
 
@@ -160,8 +137,8 @@ struct Comment {
   std::string CreatedAt;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Comment::ID), field("user_id", &Comment::UserID), field("body", &Comment::Body),
-                      field("created_at", &Comment::CreatedAt)};
+    return json::fields(field("id", &Comment::ID), field("user_id", &Comment::UserID), field("body", &Comment::Body),
+                        field("created_at", &Comment::CreatedAt));
   }
 };
 
@@ -184,22 +161,15 @@ struct Document {
   std::string UpdatedAt;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Document::ID),
-                      field("identifier", &Document::Identifier),
-                      field("product_id", &Document::ProductID),
-                      field("sequence_number", &Document::SequenceNumber),
-                      field("title", &Document::Title),
-                      field("body", &Document::Body),
-                      field("format", &Document::Format),
-                      field("state", &Document::State),
-                      field("superseded_by_id", &Document::SupersededByID),
-                      field("component_id", &Document::ComponentID),
-                      field("capability_id", &Document::CapabilityID),
-                      field("milestone_id", &Document::MilestoneID),
-                      field("revision", &Document::Revision),
-                      field("file_name", &Document::FileName),
-                      field("created_at", &Document::CreatedAt),
-                      field("updated_at", &Document::UpdatedAt)};
+    return json::fields(field("id", &Document::ID), field("identifier", &Document::Identifier),
+                        field("product_id", &Document::ProductID), field("sequence_number", &Document::SequenceNumber),
+                        field("title", &Document::Title), field("body", &Document::Body),
+                        field("format", &Document::Format), field("state", &Document::State),
+                        field("superseded_by_id", &Document::SupersededByID),
+                        field("component_id", &Document::ComponentID), field("capability_id", &Document::CapabilityID),
+                        field("milestone_id", &Document::MilestoneID), field("revision", &Document::Revision),
+                        field("file_name", &Document::FileName), field("created_at", &Document::CreatedAt),
+                        field("updated_at", &Document::UpdatedAt));
   }
 };
 
@@ -212,9 +182,9 @@ struct DocumentRevision {
   std::string CreatedAt;
 
   static constexpr auto Fields() {
-    return std::tuple{field("revision", &DocumentRevision::Revision), field("title", &DocumentRevision::Title),
-                      field("format", &DocumentRevision::Format), field("body", &DocumentRevision::Body),
-                      field("user_id", &DocumentRevision::UserID), field("created_at", &DocumentRevision::CreatedAt)};
+    return json::fields(field("revision", &DocumentRevision::Revision), field("title", &DocumentRevision::Title),
+                        field("format", &DocumentRevision::Format), field("body", &DocumentRevision::Body),
+                        field("user_id", &DocumentRevision::UserID), field("created_at", &DocumentRevision::CreatedAt));
   }
 };
 
@@ -225,8 +195,8 @@ struct DocumentDiffLine {
   int64_t New = 0;
 
   static constexpr auto Fields() {
-    return std::tuple{field("op", &DocumentDiffLine::Op), field("text", &DocumentDiffLine::Text),
-                      field("old", &DocumentDiffLine::Old), field("new", &DocumentDiffLine::New)};
+    return json::fields(field("op", &DocumentDiffLine::Op), field("text", &DocumentDiffLine::Text),
+                        field("old", &DocumentDiffLine::Old), field("new", &DocumentDiffLine::New));
   }
 };
 
@@ -239,12 +209,10 @@ struct DocumentDiff {
   std::vector<DocumentDiffLine> Lines;
 
   static constexpr auto Fields() {
-    return std::tuple{field("from", &DocumentDiff::From),
-                      field("to", &DocumentDiff::To),
-                      field("title_changed", &DocumentDiff::TitleChanged),
-                      field("format_changed", &DocumentDiff::FormatChanged),
-                      field("unified", &DocumentDiff::Unified),
-                      field("lines", &DocumentDiff::Lines)};
+    return json::fields(field("from", &DocumentDiff::From), field("to", &DocumentDiff::To),
+                        field("title_changed", &DocumentDiff::TitleChanged),
+                        field("format_changed", &DocumentDiff::FormatChanged), field("unified", &DocumentDiff::Unified),
+                        field("lines", &DocumentDiff::Lines));
   }
 };
 
@@ -256,9 +224,9 @@ struct LinkedItem {
   std::string TestIdentifier;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &LinkedItem::ID), field("identifier", &LinkedItem::Identifier),
-                      field("title", &LinkedItem::Title),
-                      field("test_identifier", &LinkedItem::TestIdentifier, omitempty)};
+    return json::fields(field("id", &LinkedItem::ID), field("identifier", &LinkedItem::Identifier),
+                        field("title", &LinkedItem::Title),
+                        field("test_identifier", &LinkedItem::TestIdentifier, omitempty));
   }
 };
 
@@ -274,15 +242,12 @@ struct TestCase {
   std::vector<DocumentRef> Documents;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &TestCase::ID),
-                      field("component_id", &TestCase::ComponentID),
-                      field("capability_id", &TestCase::CapabilityID),
-                      field("title", &TestCase::Title),
-                      field("description", &TestCase::Description),
-                      field("execution_mode", &TestCase::ExecutionMode),
-                      field("test_identifier", &TestCase::TestIdentifier),
-                      field("pyramid_level_id", &TestCase::PyramidLevelID),
-                      field("documents", &TestCase::Documents, omitempty)};
+    return json::fields(field("id", &TestCase::ID), field("component_id", &TestCase::ComponentID),
+                        field("capability_id", &TestCase::CapabilityID), field("title", &TestCase::Title),
+                        field("description", &TestCase::Description), field("execution_mode", &TestCase::ExecutionMode),
+                        field("test_identifier", &TestCase::TestIdentifier),
+                        field("pyramid_level_id", &TestCase::PyramidLevelID),
+                        field("documents", &TestCase::Documents, omitempty));
   }
 };
 
@@ -291,8 +256,8 @@ struct TestCaseRequirement {
   std::string LinkType;
 
   static constexpr auto Fields() {
-    return std::tuple{field("requirement_id", &TestCaseRequirement::RequirementID),
-                      field("link_type", &TestCaseRequirement::LinkType)};
+    return json::fields(field("requirement_id", &TestCaseRequirement::RequirementID),
+                        field("link_type", &TestCaseRequirement::LinkType));
   }
 };
 
@@ -306,10 +271,10 @@ struct Campaign {
   std::string ClosedAt;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Campaign::ID),           field("name", &Campaign::Name),
-                      field("description", &Campaign::Description), field("status", &Campaign::Status),
-                      field("starts_at", &Campaign::StartsAt), field("ends_at", &Campaign::EndsAt),
-                      field("closed_at", &Campaign::ClosedAt)};
+    return json::fields(field("id", &Campaign::ID), field("name", &Campaign::Name),
+                        field("description", &Campaign::Description), field("status", &Campaign::Status),
+                        field("starts_at", &Campaign::StartsAt), field("ends_at", &Campaign::EndsAt),
+                        field("closed_at", &Campaign::ClosedAt));
   }
 };
 
@@ -318,7 +283,7 @@ struct CampaignProgress {
   std::string Verdict;
 
   static constexpr auto Fields() {
-    return std::tuple{field("counts", &CampaignProgress::Counts), field("verdict", &CampaignProgress::Verdict)};
+    return json::fields(field("counts", &CampaignProgress::Counts), field("verdict", &CampaignProgress::Verdict));
   }
 };
 
@@ -335,15 +300,12 @@ struct CampaignResult {
   std::string ExecutedAt;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &CampaignResult::ID),
-                      field("campaign_id", &CampaignResult::CampaignID),
-                      field("test_case_id", &CampaignResult::TestCaseID),
-                      field("test_title", &CampaignResult::TestTitle),
-                      field("environment_id", &CampaignResult::EnvironmentID),
-                      field("environment_name", &CampaignResult::EnvironmentName),
-                      field("status", &CampaignResult::Status),
-                      field("defect_id", &CampaignResult::DefectID),
-                      field("executed_at", &CampaignResult::ExecutedAt)};
+    return json::fields(
+        field("id", &CampaignResult::ID), field("campaign_id", &CampaignResult::CampaignID),
+        field("test_case_id", &CampaignResult::TestCaseID), field("test_title", &CampaignResult::TestTitle),
+        field("environment_id", &CampaignResult::EnvironmentID),
+        field("environment_name", &CampaignResult::EnvironmentName), field("status", &CampaignResult::Status),
+        field("defect_id", &CampaignResult::DefectID), field("executed_at", &CampaignResult::ExecutedAt));
   }
 };
 

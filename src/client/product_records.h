@@ -3,7 +3,6 @@
 
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "json/record.h"
@@ -18,7 +17,7 @@ struct ServerVersion {
   int64_t APILevel = 0;
 
   static constexpr auto Fields() {
-    return std::tuple{field("version", &ServerVersion::Version), field("api_level", &ServerVersion::APILevel)};
+    return json::fields(field("version", &ServerVersion::Version), field("api_level", &ServerVersion::APILevel));
   }
 };
 
@@ -30,8 +29,8 @@ struct TokenRestriction {
   std::optional<std::vector<std::string>> Products;
 
   static constexpr auto Fields() {
-    return std::tuple{field("scopes", &TokenRestriction::Scopes), field("role_cap", &TokenRestriction::RoleCap),
-                      field("products", &TokenRestriction::Products)};
+    return json::fields(field("scopes", &TokenRestriction::Scopes), field("role_cap", &TokenRestriction::RoleCap),
+                        field("products", &TokenRestriction::Products));
   }
 };
 
@@ -45,13 +44,9 @@ struct User {
   std::optional<TokenRestriction> Token;  // absent for an unrestricted token
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &User::ID),
-                      field("username", &User::Username),
-                      field("email", &User::Email),
-                      field("display_name", &User::DisplayName),
-                      field("is_admin", &User::IsAdmin),
-                      field("status", &User::Status),
-                      field("token", &User::Token, omitempty)};
+    return json::fields(field("id", &User::ID), field("username", &User::Username), field("email", &User::Email),
+                        field("display_name", &User::DisplayName), field("is_admin", &User::IsAdmin),
+                        field("status", &User::Status), field("token", &User::Token, omitempty));
   }
 };
 
@@ -65,13 +60,10 @@ struct Product {
   std::string UpdatedAt;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Product::ID),
-                      field("name", &Product::Name),
-                      field("description", &Product::Description),
-                      field("estimation_mode", &Product::EstimationMode),
-                      field("workflow_mode", &Product::WorkflowMode),
-                      field("created_at", &Product::CreatedAt),
-                      field("updated_at", &Product::UpdatedAt)};
+    return json::fields(field("id", &Product::ID), field("name", &Product::Name),
+                        field("description", &Product::Description), field("estimation_mode", &Product::EstimationMode),
+                        field("workflow_mode", &Product::WorkflowMode), field("created_at", &Product::CreatedAt),
+                        field("updated_at", &Product::UpdatedAt));
   }
 };
 
@@ -85,13 +77,10 @@ struct Status {
   bool IsActive = false;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Status::ID),
-                      field("entity_type", &Status::EntityType),
-                      field("name", &Status::Name),
-                      field("position", &Status::Position),
-                      field("is_default", &Status::IsDefault),
-                      field("is_closed", &Status::IsClosed),
-                      field("is_active", &Status::IsActive)};
+    return json::fields(field("id", &Status::ID), field("entity_type", &Status::EntityType),
+                        field("name", &Status::Name), field("position", &Status::Position),
+                        field("is_default", &Status::IsDefault), field("is_closed", &Status::IsClosed),
+                        field("is_active", &Status::IsActive));
   }
 };
 
@@ -103,9 +92,9 @@ struct Category {
   int64_t Position = 0;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Category::ID), field("entity_type", &Category::EntityType),
-                      field("name", &Category::Name), field("prefix", &Category::Prefix),
-                      field("position", &Category::Position)};
+    return json::fields(field("id", &Category::ID), field("entity_type", &Category::EntityType),
+                        field("name", &Category::Name), field("prefix", &Category::Prefix),
+                        field("position", &Category::Position));
   }
 };
 
@@ -115,8 +104,8 @@ struct Member {
   std::string Role;
 
   static constexpr auto Fields() {
-    return std::tuple{field("user_id", &Member::UserID), field("username", &Member::Username),
-                      field("role", &Member::Role)};
+    return json::fields(field("user_id", &Member::UserID), field("username", &Member::Username),
+                        field("role", &Member::Role));
   }
 };
 
@@ -128,8 +117,8 @@ struct Sprint {
   std::string EndDate;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Sprint::ID), field("name", &Sprint::Name), field("status", &Sprint::Status),
-                      field("start_date", &Sprint::StartDate), field("end_date", &Sprint::EndDate)};
+    return json::fields(field("id", &Sprint::ID), field("name", &Sprint::Name), field("status", &Sprint::Status),
+                        field("start_date", &Sprint::StartDate), field("end_date", &Sprint::EndDate));
   }
 };
 
@@ -140,8 +129,8 @@ struct Milestone {
   std::string DueDate;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Milestone::ID), field("name", &Milestone::Name), field("type", &Milestone::Type),
-                      field("due_date", &Milestone::DueDate)};
+    return json::fields(field("id", &Milestone::ID), field("name", &Milestone::Name), field("type", &Milestone::Type),
+                        field("due_date", &Milestone::DueDate));
   }
 };
 
@@ -151,8 +140,8 @@ struct PyramidLevel {
   std::string Name;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &PyramidLevel::ID), field("parent_id", &PyramidLevel::ParentID),
-                      field("name", &PyramidLevel::Name)};
+    return json::fields(field("id", &PyramidLevel::ID), field("parent_id", &PyramidLevel::ParentID),
+                        field("name", &PyramidLevel::Name));
   }
 };
 
@@ -161,7 +150,7 @@ struct RuntimeEnvironment {
   std::string Name;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &RuntimeEnvironment::ID), field("name", &RuntimeEnvironment::Name)};
+    return json::fields(field("id", &RuntimeEnvironment::ID), field("name", &RuntimeEnvironment::Name));
   }
 };
 
@@ -172,8 +161,8 @@ struct Component {
   std::string MilestoneID;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Component::ID), field("name", &Component::Name),
-                      field("description", &Component::Description), field("milestone_id", &Component::MilestoneID)};
+    return json::fields(field("id", &Component::ID), field("name", &Component::Name),
+                        field("description", &Component::Description), field("milestone_id", &Component::MilestoneID));
   }
 };
 
@@ -185,31 +174,31 @@ struct Capability {
   std::string MilestoneID;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Capability::ID), field("component_id", &Capability::ComponentID),
-                      field("name", &Capability::Name), field("description", &Capability::Description),
-                      field("milestone_id", &Capability::MilestoneID)};
+    return json::fields(field("id", &Capability::ID), field("component_id", &Capability::ComponentID),
+                        field("name", &Capability::Name), field("description", &Capability::Description),
+                        field("milestone_id", &Capability::MilestoneID));
   }
 };
 
 struct CapabilityLink {
   std::string CapabilityID;
-  static constexpr auto Fields() { return std::tuple{field("capability_id", &CapabilityLink::CapabilityID)}; }
+  static constexpr auto Fields() { return json::fields(field("capability_id", &CapabilityLink::CapabilityID)); }
 };
 
 struct RequirementLink {
   std::string RequirementID;
-  static constexpr auto Fields() { return std::tuple{field("requirement_id", &RequirementLink::RequirementID)}; }
+  static constexpr auto Fields() { return json::fields(field("requirement_id", &RequirementLink::RequirementID)); }
 };
 
 struct Assignment {
   std::string UserID;
-  static constexpr auto Fields() { return std::tuple{field("user_id", &Assignment::UserID)}; }
+  static constexpr auto Fields() { return json::fields(field("user_id", &Assignment::UserID)); }
 };
 
 struct NamedRef {
   std::string ID;
   std::string Name;
-  static constexpr auto Fields() { return std::tuple{field("id", &NamedRef::ID), field("name", &NamedRef::Name)}; }
+  static constexpr auto Fields() { return json::fields(field("id", &NamedRef::ID), field("name", &NamedRef::Name)); }
 };
 
 }  // namespace client

@@ -15,6 +15,7 @@
 #include "client/write_records.h"
 #include "json/decode_text.h"
 #include "json/record.h"
+#include "json/record_values.h"
 #include "json/sax_guard.h"
 #include "json/utf8.h"
 

@@ -3,6 +3,7 @@
 #include "client/item_records.h"
 #include "client/write_records.h"
 #include "json/decode_text.h"
+#include "json/record_values.h"
 
 namespace client {
 namespace {

@@ -6,7 +6,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "client/product_records.h"
@@ -19,13 +18,12 @@ struct RequirementCreate {
   std::string Kind, ParentID, CategoryID, Title, Description, DefinitionOfDone, StatusID;
 
   static constexpr auto Fields() {
-    return std::tuple{field("kind", &RequirementCreate::Kind, omitempty),
-                      field("parent_id", &RequirementCreate::ParentID, omitempty),
-                      field("category_id", &RequirementCreate::CategoryID, omitempty),
-                      field("title", &RequirementCreate::Title),
-                      field("description", &RequirementCreate::Description, omitempty),
-                      field("definition_of_done", &RequirementCreate::DefinitionOfDone, omitempty),
-                      field("status_id", &RequirementCreate::StatusID, omitempty)};
+    return json::fields(
+        field("kind", &RequirementCreate::Kind, omitempty), field("parent_id", &RequirementCreate::ParentID, omitempty),
+        field("category_id", &RequirementCreate::CategoryID, omitempty), field("title", &RequirementCreate::Title),
+        field("description", &RequirementCreate::Description, omitempty),
+        field("definition_of_done", &RequirementCreate::DefinitionOfDone, omitempty),
+        field("status_id", &RequirementCreate::StatusID, omitempty));
   }
 };
 
@@ -34,8 +32,8 @@ struct RequirementPatch {
   std::optional<bool> IsActive;
 
   static constexpr auto Fields() {
-    return std::tuple{field("status_id", &RequirementPatch::StatusID, omitempty),
-                      field("is_active", &RequirementPatch::IsActive, omitempty)};
+    return json::fields(field("status_id", &RequirementPatch::StatusID, omitempty),
+                        field("is_active", &RequirementPatch::IsActive, omitempty));
   }
 };
 
@@ -43,10 +41,10 @@ struct ConstraintCreate {
   std::string CategoryID, Title, Description, ComplianceState;
 
   static constexpr auto Fields() {
-    return std::tuple{field("category_id", &ConstraintCreate::CategoryID, omitempty),
-                      field("title", &ConstraintCreate::Title),
-                      field("description", &ConstraintCreate::Description, omitempty),
-                      field("compliance_state", &ConstraintCreate::ComplianceState, omitempty)};
+    return json::fields(field("category_id", &ConstraintCreate::CategoryID, omitempty),
+                        field("title", &ConstraintCreate::Title),
+                        field("description", &ConstraintCreate::Description, omitempty),
+                        field("compliance_state", &ConstraintCreate::ComplianceState, omitempty));
   }
 };
 
@@ -54,10 +52,10 @@ struct ConstraintPatch {
   OptionalText CategoryID, Title, Description, ComplianceState;
 
   static constexpr auto Fields() {
-    return std::tuple{field("category_id", &ConstraintPatch::CategoryID, omitempty),
-                      field("title", &ConstraintPatch::Title, omitempty),
-                      field("description", &ConstraintPatch::Description, omitempty),
-                      field("compliance_state", &ConstraintPatch::ComplianceState, omitempty)};
+    return json::fields(field("category_id", &ConstraintPatch::CategoryID, omitempty),
+                        field("title", &ConstraintPatch::Title, omitempty),
+                        field("description", &ConstraintPatch::Description, omitempty),
+                        field("compliance_state", &ConstraintPatch::ComplianceState, omitempty));
   }
 };
 
@@ -65,17 +63,17 @@ struct DefectCreate {
   std::string Title, Description, Criticality, StatusID, EnvironmentID;
 
   static constexpr auto Fields() {
-    return std::tuple{field("title", &DefectCreate::Title),
-                      field("description", &DefectCreate::Description, omitempty),
-                      field("criticality", &DefectCreate::Criticality, omitempty),
-                      field("status_id", &DefectCreate::StatusID, omitempty),
-                      field("environment_id", &DefectCreate::EnvironmentID, omitempty)};
+    return json::fields(field("title", &DefectCreate::Title),
+                        field("description", &DefectCreate::Description, omitempty),
+                        field("criticality", &DefectCreate::Criticality, omitempty),
+                        field("status_id", &DefectCreate::StatusID, omitempty),
+                        field("environment_id", &DefectCreate::EnvironmentID, omitempty));
   }
 };
 
 struct DefectPatch {
   OptionalText StatusID;
-  static constexpr auto Fields() { return std::tuple{field("status_id", &DefectPatch::StatusID, omitempty)}; }
+  static constexpr auto Fields() { return json::fields(field("status_id", &DefectPatch::StatusID, omitempty)); }
 };
 
 // Used for creating and changing a component.
@@ -83,8 +81,8 @@ struct ComponentWrite {
   OptionalText Name, Description;
 
   static constexpr auto Fields() {
-    return std::tuple{field("name", &ComponentWrite::Name, omitempty),
-                      field("description", &ComponentWrite::Description, omitempty)};
+    return json::fields(field("name", &ComponentWrite::Name, omitempty),
+                        field("description", &ComponentWrite::Description, omitempty));
   }
 };
 
@@ -94,9 +92,9 @@ struct CapabilityWrite {
   OptionalText Name, Description, ComponentID;
 
   static constexpr auto Fields() {
-    return std::tuple{field("name", &CapabilityWrite::Name, omitempty),
-                      field("description", &CapabilityWrite::Description, omitempty),
-                      field("component_id", &CapabilityWrite::ComponentID, omitempty)};
+    return json::fields(field("name", &CapabilityWrite::Name, omitempty),
+                        field("description", &CapabilityWrite::Description, omitempty),
+                        field("component_id", &CapabilityWrite::ComponentID, omitempty));
   }
 };
 
@@ -104,14 +102,13 @@ struct DocumentCreate {
   std::string Title, Body, Format, State, SupersededByID, ComponentID, CapabilityID, MilestoneID;
 
   static constexpr auto Fields() {
-    return std::tuple{field("title", &DocumentCreate::Title),
-                      field("body", &DocumentCreate::Body, omitempty),
-                      field("format", &DocumentCreate::Format, omitempty),
-                      field("state", &DocumentCreate::State, omitempty),
-                      field("superseded_by_id", &DocumentCreate::SupersededByID, omitempty),
-                      field("component_id", &DocumentCreate::ComponentID, omitempty),
-                      field("capability_id", &DocumentCreate::CapabilityID, omitempty),
-                      field("milestone_id", &DocumentCreate::MilestoneID, omitempty)};
+    return json::fields(field("title", &DocumentCreate::Title), field("body", &DocumentCreate::Body, omitempty),
+                        field("format", &DocumentCreate::Format, omitempty),
+                        field("state", &DocumentCreate::State, omitempty),
+                        field("superseded_by_id", &DocumentCreate::SupersededByID, omitempty),
+                        field("component_id", &DocumentCreate::ComponentID, omitempty),
+                        field("capability_id", &DocumentCreate::CapabilityID, omitempty),
+                        field("milestone_id", &DocumentCreate::MilestoneID, omitempty));
   }
 };
 
@@ -119,14 +116,13 @@ struct DocumentPatch {
   OptionalText Title, Body, Format, State, SupersededByID, ComponentID, CapabilityID, MilestoneID;
 
   static constexpr auto Fields() {
-    return std::tuple{field("title", &DocumentPatch::Title, omitempty),
-                      field("body", &DocumentPatch::Body, omitempty),
-                      field("format", &DocumentPatch::Format, omitempty),
-                      field("state", &DocumentPatch::State, omitempty),
-                      field("superseded_by_id", &DocumentPatch::SupersededByID, omitempty),
-                      field("component_id", &DocumentPatch::ComponentID, omitempty),
-                      field("capability_id", &DocumentPatch::CapabilityID, omitempty),
-                      field("milestone_id", &DocumentPatch::MilestoneID, omitempty)};
+    return json::fields(
+        field("title", &DocumentPatch::Title, omitempty), field("body", &DocumentPatch::Body, omitempty),
+        field("format", &DocumentPatch::Format, omitempty), field("state", &DocumentPatch::State, omitempty),
+        field("superseded_by_id", &DocumentPatch::SupersededByID, omitempty),
+        field("component_id", &DocumentPatch::ComponentID, omitempty),
+        field("capability_id", &DocumentPatch::CapabilityID, omitempty),
+        field("milestone_id", &DocumentPatch::MilestoneID, omitempty));
   }
 };
 
@@ -134,13 +130,13 @@ struct TestCaseCreate {
   std::string Title, Description, ExecutionMode, TestIdentifier, CapabilityID, ComponentID, PyramidLevelID;
 
   static constexpr auto Fields() {
-    return std::tuple{field("title", &TestCaseCreate::Title),
-                      field("description", &TestCaseCreate::Description, omitempty),
-                      field("execution_mode", &TestCaseCreate::ExecutionMode),
-                      field("test_identifier", &TestCaseCreate::TestIdentifier, omitempty),
-                      field("capability_id", &TestCaseCreate::CapabilityID, omitempty),
-                      field("component_id", &TestCaseCreate::ComponentID, omitempty),
-                      field("pyramid_level_id", &TestCaseCreate::PyramidLevelID, omitempty)};
+    return json::fields(field("title", &TestCaseCreate::Title),
+                        field("description", &TestCaseCreate::Description, omitempty),
+                        field("execution_mode", &TestCaseCreate::ExecutionMode),
+                        field("test_identifier", &TestCaseCreate::TestIdentifier, omitempty),
+                        field("capability_id", &TestCaseCreate::CapabilityID, omitempty),
+                        field("component_id", &TestCaseCreate::ComponentID, omitempty),
+                        field("pyramid_level_id", &TestCaseCreate::PyramidLevelID, omitempty));
   }
 };
 
@@ -148,8 +144,8 @@ struct TestCasePatch {
   OptionalText ComponentID, CapabilityID;
 
   static constexpr auto Fields() {
-    return std::tuple{field("component_id", &TestCasePatch::ComponentID, omitempty),
-                      field("capability_id", &TestCasePatch::CapabilityID, omitempty)};
+    return json::fields(field("component_id", &TestCasePatch::ComponentID, omitempty),
+                        field("capability_id", &TestCasePatch::CapabilityID, omitempty));
   }
 };
 
@@ -157,36 +153,37 @@ struct TestCasePatch {
 // declared in key order, so they are written with sorted keys.
 struct RevisionBody {
   int64_t Revision = 0;
-  static constexpr auto Fields() { return std::tuple{field("revision", &RevisionBody::Revision)}; }
+  static constexpr auto Fields() { return json::fields(field("revision", &RevisionBody::Revision)); }
 };
 
 struct TargetBody {
   std::string TargetID;
-  static constexpr auto Fields() { return std::tuple{field("target_id", &TargetBody::TargetID)}; }
+  static constexpr auto Fields() { return json::fields(field("target_id", &TargetBody::TargetID)); }
 };
 
 struct RequirementIDBody {
   std::string RequirementID;
-  static constexpr auto Fields() { return std::tuple{field("requirement_id", &RequirementIDBody::RequirementID)}; }
+  static constexpr auto Fields() { return json::fields(field("requirement_id", &RequirementIDBody::RequirementID)); }
 };
 
 struct CapabilityIDBody {
   std::string CapabilityID;
-  static constexpr auto Fields() { return std::tuple{field("capability_id", &CapabilityIDBody::CapabilityID)}; }
+  static constexpr auto Fields() { return json::fields(field("capability_id", &CapabilityIDBody::CapabilityID)); }
 };
 
 struct DefectLinkBody {
   std::string TargetID, TargetType;
   static constexpr auto Fields() {
-    return std::tuple{field("target_id", &DefectLinkBody::TargetID), field("target_type", &DefectLinkBody::TargetType)};
+    return json::fields(field("target_id", &DefectLinkBody::TargetID),
+                        field("target_type", &DefectLinkBody::TargetType));
   }
 };
 
 struct CommentBody {
   std::string Body, OwnerID, OwnerType;
   static constexpr auto Fields() {
-    return std::tuple{field("body", &CommentBody::Body), field("owner_id", &CommentBody::OwnerID),
-                      field("owner_type", &CommentBody::OwnerType)};
+    return json::fields(field("body", &CommentBody::Body), field("owner_id", &CommentBody::OwnerID),
+                        field("owner_type", &CommentBody::OwnerType));
   }
 };
 
@@ -198,9 +195,9 @@ struct TestRunResult {
   int64_t DurationMS = 0;
 
   static constexpr auto Fields() {
-    return std::tuple{field("test_identifier", &TestRunResult::TestIdentifier), field("status", &TestRunResult::Status),
-                      field("output", &TestRunResult::Output, omitempty),
-                      field("duration_ms", &TestRunResult::DurationMS, omitempty)};
+    return json::fields(field("test_identifier", &TestRunResult::TestIdentifier),
+                        field("status", &TestRunResult::Status), field("output", &TestRunResult::Output, omitempty),
+                        field("duration_ms", &TestRunResult::DurationMS, omitempty));
   }
 };
 
@@ -214,13 +211,10 @@ struct TestRun {
   std::vector<TestRunResult> Results;
 
   static constexpr auto Fields() {
-    return std::tuple{field("source", &TestRun::Source),
-                      field("campaign_id", &TestRun::CampaignID, omitempty),
-                      field("environment", &TestRun::Environment, omitempty),
-                      field("revision", &TestRun::Revision, omitempty),
-                      field("branch", &TestRun::Branch, omitempty),
-                      field("dry_run", &TestRun::DryRun, omitempty),
-                      field("results", &TestRun::Results)};
+    return json::fields(field("source", &TestRun::Source), field("campaign_id", &TestRun::CampaignID, omitempty),
+                        field("environment", &TestRun::Environment, omitempty),
+                        field("revision", &TestRun::Revision, omitempty), field("branch", &TestRun::Branch, omitempty),
+                        field("dry_run", &TestRun::DryRun, omitempty), field("results", &TestRun::Results));
   }
 };
 
@@ -232,16 +226,15 @@ struct TestRunOutcome {
   std::string TestCaseID, ResultID, PreviousStatus, DefectID, DefectIdentifier, Defect;
 
   static constexpr auto Fields() {
-    return std::tuple{field("test_identifier", &TestRunOutcome::TestIdentifier),
-                      field("reported", &TestRunOutcome::Reported),
-                      field("status", &TestRunOutcome::Status),
-                      field("outcome", &TestRunOutcome::Outcome),
-                      field("test_case_id", &TestRunOutcome::TestCaseID, omitempty),
-                      field("result_id", &TestRunOutcome::ResultID, omitempty),
-                      field("previous_status", &TestRunOutcome::PreviousStatus, omitempty),
-                      field("defect_id", &TestRunOutcome::DefectID, omitempty),
-                      field("defect_identifier", &TestRunOutcome::DefectIdentifier, omitempty),
-                      field("defect", &TestRunOutcome::Defect, omitempty)};
+    return json::fields(field("test_identifier", &TestRunOutcome::TestIdentifier),
+                        field("reported", &TestRunOutcome::Reported), field("status", &TestRunOutcome::Status),
+                        field("outcome", &TestRunOutcome::Outcome),
+                        field("test_case_id", &TestRunOutcome::TestCaseID, omitempty),
+                        field("result_id", &TestRunOutcome::ResultID, omitempty),
+                        field("previous_status", &TestRunOutcome::PreviousStatus, omitempty),
+                        field("defect_id", &TestRunOutcome::DefectID, omitempty),
+                        field("defect_identifier", &TestRunOutcome::DefectIdentifier, omitempty),
+                        field("defect", &TestRunOutcome::Defect, omitempty));
   }
 };
 
@@ -254,9 +247,9 @@ struct TestRunReport {
   std::vector<TestRunOutcome> Results;
 
   static constexpr auto Fields() {
-    return std::tuple{field("recorded", &TestRunReport::Recorded), field("dry_run", &TestRunReport::DryRun),
-                      field("campaign", &TestRunReport::Campaign), field("environment", &TestRunReport::Environment),
-                      field("summary", &TestRunReport::Summary), field("results", &TestRunReport::Results)};
+    return json::fields(field("recorded", &TestRunReport::Recorded), field("dry_run", &TestRunReport::DryRun),
+                        field("campaign", &TestRunReport::Campaign), field("environment", &TestRunReport::Environment),
+                        field("summary", &TestRunReport::Summary), field("results", &TestRunReport::Results));
   }
 };
 

@@ -9,13 +9,9 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "json/value_fwd.h"
 
 namespace json {
-
-// Values built for output keep their members in insertion order.
-using Value = nlohmann::ordered_json;
-// Values parsed from input; member order does not matter there.
-using Document = nlohmann::json;
 
 // Indented with two spaces per level, or compact; no trailing line feed.
 std::string Dump(const Value& v, bool indent = true);

@@ -7,9 +7,9 @@
 //   struct Ref {
 //     std::string ID, Identifier, Title;
 //     static constexpr auto Fields() {
-//       return std::tuple{json::field("id", &Ref::ID),
-//                         json::field("identifier", &Ref::Identifier, json::omitempty),
-//                         json::field("title", &Ref::Title)};
+//       return json::fields(json::field("id", &Ref::ID),
+//                           json::field("identifier", &Ref::Identifier, json::omitempty),
+//                           json::field("title", &Ref::Title));
 //     }
 //   };
 //
@@ -18,22 +18,32 @@
 // (null or left out when absent; present-and-empty is written, which is
 // how patch records send a cleared field), std::map with text keys
 // (written in sorted key order), json::Value (any JSON), and records. A
-// record that extends another lists the base's fields first with
-// std::tuple_cat, which flattens them into the same JSON object.
+// record that extends another passes the base's fields first
+// (json::fields(Base::Fields(), ...)), which puts them into the same JSON
+// object.
+//
+// The field list is turned, at compile time, into one small table per
+// type (Ops below); encoding, decoding and schemas are ordinary functions
+// that walk those tables, compiled once in src/json rather than again for
+// every record in every file that uses it. Encode, Decode and Schema,
+// which take or give JSON values, are in json/record_values.h.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
-#include "json/json.h"
+#include "json/value_fwd.h"
 
 namespace json {
 
@@ -41,6 +51,7 @@ inline constexpr unsigned omitempty = 1;
 
 template <class C, class M>
 struct Field {
+  using type = M;
   std::string_view key;
   M C::*member;
   unsigned flags;
@@ -58,13 +69,56 @@ constexpr Field<C, M> field(std::string_view key, M C::*member, std::string_view
   return {key, member, 0, description};
 }
 
+namespace detail {
+
+// A field list holds its fields as bases, one per position. Every file
+// that includes a record's header compiles its field list; this form
+// costs the compiler a small part of what a std::tuple does.
+template <size_t I, class F>
+struct slot {
+  F field;
+};
+
+template <class Positions, class... F>
+struct slots;
+template <size_t... I, class... F>
+struct slots<std::index_sequence<I...>, F...> : slot<I, F>... {};
+
+template <size_t I, class F>
+constexpr const F& get(const slot<I, F>& s) {
+  return s.field;
+}
+
+}  // namespace detail
+
+// A record's fields, in order.
+template <class... F>
+struct FieldList : detail::slots<std::index_sequence_for<F...>, F...> {
+  static constexpr size_t size = sizeof...(F);
+};
+
+template <class... F>
+constexpr FieldList<F...> fields(const F&... f) {
+  return {{{f}...}};
+}
+
+namespace detail {
+
+template <class... B, size_t... I, class... F>
+constexpr FieldList<B..., F...> extend(const FieldList<B...>& base, std::index_sequence<I...>, const F&... f) {
+  return {{{get<I>(base)}..., {f}...}};
+}
+
+}  // namespace detail
+
+// The fields of a base record first, then the record's own.
+template <class... B, class... F>
+constexpr FieldList<B..., F...> fields(const FieldList<B...>& base, const F&... f) {
+  return detail::extend(base, std::index_sequence_for<B...>(), f...);
+}
+
 template <class T>
 concept Record = requires { T::Fields(); };
-
-template <Record T, class F>
-void ForEachField(F&& f) {
-  std::apply([&](const auto&... fields) { (f(fields), ...); }, T::Fields());
-}
 
 namespace detail {
 
@@ -86,12 +140,25 @@ struct isTextMap<std::map<std::string, V, C, A>> : std::true_type {};
 template <class T>
 inline constexpr bool isInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 
-template <class T>
-inline constexpr bool isJSON = std::is_same_v<T, Value> || std::is_same_v<T, Document>;
+// The JSON types, as values of the input have them and as fields expect
+// them ("integer" is a number without a fraction).
+enum class jsonType : uint8_t { null, boolean, integer, number, string, array, object };
 
-// got names the JSON type of the value: "string", "number", "object"...
+// The one spelling of each type's name, in messages and in schemas.
+constexpr std::string_view TypeName(jsonType t) {
+  switch (t) {
+    case jsonType::null: return "null";
+    case jsonType::boolean: return "boolean";
+    case jsonType::integer: return "integer";
+    case jsonType::number: return "number";
+    case jsonType::string: return "string";
+    case jsonType::array: return "array";
+    case jsonType::object: return "object";
+  }
+  return {};
+}
+
 base::Error typeMismatchOf(std::string_view got, std::string_view path, std::string_view want);
-base::Error typeMismatch(const Document& j, std::string_view path, std::string_view want);
 base::Error outOfRange(std::string_view path);
 
 // Whether a value of the input fits where it goes.
@@ -125,12 +192,180 @@ fit SetInteger(T& out, double d) {
   return SetInteger(out, i);
 }
 
-inline std::string memberPath(std::string_view path, std::string_view key) {
-  std::string out(path);
-  if (!out.empty()) out += '.';
-  out.append(key);
-  return out;
+std::string memberPath(std::string_view path, std::string_view key);
+
+// What a field of one C++ type is, and how to reach into it behind a
+// void*: made from the type (for a record, from its field list), so that
+// the code that is not a template serves every record.
+enum class shape : uint8_t { text, boolean, integer, real, list, optional, map, value, document, record };
+
+struct Ops;
+// Reached through a function, so that a record may hold a list of itself.
+using OpsOf = const Ops& (*)();
+
+struct Member {
+  std::string_view key;
+  void* (*at)(void* record);
+  OpsOf ops;
+  unsigned flags;
+  std::string_view description;
+};
+
+struct Ops {
+  shape what;
+  jsonType want;  // the type named when a value does not fit (never, for any JSON)
+  // integer, real: the value read, and set from each kind of number
+  int64_t (*integer)(const void*);
+  double (*real)(const void*);
+  fit (*fromInteger)(void*, int64_t);
+  fit (*fromNatural)(void*, uint64_t);
+  fit (*fromReal)(void*, double);
+  // list, map: how many; list, map, optional: emptied
+  size_t (*size)(const void*);
+  void (*clear)(void*);
+  void* (*at)(void* list, size_t i);
+  void* (*append)(void* list);                        // a new last element
+  void* (*entry)(void* map, const std::string& key);  // the value of a key
+  // map: calls each(ctx, key, value) for its entries in key order
+  void (*forEach)(const void* map, void (*each)(void* ctx, const std::string& key, const void* value), void* ctx);
+  void* (*value)(const void* optional);  // its value, or null when absent
+  void* (*emplace)(void* optional);      // a new value
+  OpsOf element;                         // of a list, map or optional
+  std::span<const Member> members;       // of a record
+};
+
+template <class T>
+const Ops& opsOf();
+
+template <class T>
+struct access {
+  static int64_t integer(const void* p) { return static_cast<int64_t>(*static_cast<const T*>(p)); }
+  static double real(const void* p) { return static_cast<double>(*static_cast<const T*>(p)); }
+  template <class N>
+  static fit set(void* p, N n) {
+    if constexpr (isInteger<T>) {
+      return SetInteger(*static_cast<T*>(p), n);
+    } else {
+      *static_cast<T*>(p) = static_cast<T>(n);
+      return fit::ok;
+    }
+  }
+  static size_t size(const void* p) { return static_cast<const T*>(p)->size(); }
+  static void clear(void* p) {
+    if constexpr (isOptional<T>::value) {
+      static_cast<T*>(p)->reset();
+    } else {
+      static_cast<T*>(p)->clear();
+    }
+  }
+  static void* at(void* p, size_t i) { return &(*static_cast<T*>(p))[i]; }
+  static void* append(void* p) { return &static_cast<T*>(p)->emplace_back(); }
+  static void* entry(void* p, const std::string& key) { return &(*static_cast<T*>(p))[key]; }
+  static void forEach(const void* p, void (*each)(void*, const std::string&, const void*), void* ctx) {
+    for (const auto& [key, item] : *static_cast<const T*>(p)) each(ctx, key, &item);
+  }
+  static void* value(const void* p) {
+    const T& v = *static_cast<const T*>(p);
+    return v ? const_cast<void*>(static_cast<const void*>(&*v)) : nullptr;
+  }
+  static void* emplace(void* p) { return &static_cast<T*>(p)->emplace(); }
+};
+
+template <class T>
+struct fieldsOf {
+  static constexpr auto list = T::Fields();
+  template <size_t I>
+  static void* at(void* record) {
+    return &(static_cast<T*>(record)->*(get<I>(list).member));
+  }
+  template <size_t... I>
+  static constexpr auto table(std::index_sequence<I...>) {
+    return std::array<Member, sizeof...(I)>{Member{get<I>(list).key, &at<I>,
+                                                   &opsOf<typename std::remove_cvref_t<decltype(get<I>(list))>::type>,
+                                                   get<I>(list).flags, get<I>(list).description}...};
+  }
+  static constexpr auto members = table(std::make_index_sequence<std::remove_cvref_t<decltype(list)>::size>());
+};
+
+template <class T>
+constexpr jsonType wantOf() {
+  if constexpr (isOptional<T>::value) {
+    return wantOf<typename T::value_type>();
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return jsonType::string;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return jsonType::boolean;
+  } else if constexpr (isInteger<T>) {
+    return jsonType::integer;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return jsonType::number;
+  } else if constexpr (isVector<T>::value) {
+    return jsonType::array;
+  } else if constexpr (std::is_same_v<T, Value> || std::is_same_v<T, Document>) {
+    return jsonType::null;
+  } else {
+    return jsonType::object;
+  }
 }
+
+template <class T>
+constexpr Ops makeOps() {
+  using A = access<T>;
+  Ops ops{};
+  ops.want = wantOf<T>();
+  if constexpr (std::is_same_v<T, std::string>) {
+    ops.what = shape::text;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    ops.what = shape::boolean;
+  } else if constexpr (isInteger<T> || std::is_floating_point_v<T>) {
+    ops.what = isInteger<T> ? shape::integer : shape::real;
+    ops.integer = &A::integer;
+    ops.real = &A::real;
+    ops.fromInteger = &A::template set<int64_t>;
+    ops.fromNatural = &A::template set<uint64_t>;
+    ops.fromReal = &A::template set<double>;
+  } else if constexpr (isVector<T>::value) {
+    ops.what = shape::list;
+    ops.size = &A::size;
+    ops.clear = &A::clear;
+    ops.at = &A::at;
+    ops.append = &A::append;
+    ops.element = &opsOf<typename T::value_type>;
+  } else if constexpr (isOptional<T>::value) {
+    ops.what = shape::optional;
+    ops.clear = &A::clear;
+    ops.value = &A::value;
+    ops.emplace = &A::emplace;
+    ops.element = &opsOf<typename T::value_type>;
+  } else if constexpr (isTextMap<T>::value) {
+    ops.what = shape::map;
+    ops.size = &A::size;
+    ops.clear = &A::clear;
+    ops.entry = &A::entry;
+    ops.forEach = &A::forEach;
+    ops.element = &opsOf<typename T::mapped_type>;
+  } else if constexpr (std::is_same_v<T, Value>) {
+    ops.what = shape::value;
+  } else if constexpr (std::is_same_v<T, Document>) {
+    ops.what = shape::document;
+  } else {
+    static_assert(Record<T>, "unsupported field type");
+    ops.what = shape::record;
+    ops.members = fieldsOf<T>::members;
+  }
+  return ops;
+}
+
+template <class T>
+inline constexpr Ops opsFor = makeOps<T>();
+
+template <class T>
+const Ops& opsOf() {
+  return opsFor<T>;
+}
+
+bool IsEmpty(const void* v, const Ops& ops);
+void EncodeTo(std::string& out, const void* v, const Ops& ops);
 
 }  // namespace detail
 
@@ -139,56 +374,7 @@ inline std::string memberPath(std::string_view path, std::string_view key) {
 // value. A record is never empty.
 template <class T>
 bool IsEmpty(const T& v) {
-  if constexpr (std::is_same_v<T, std::string>) {
-    return v.empty();
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return !v;
-  } else if constexpr (std::is_arithmetic_v<T>) {
-    return v == 0;
-  } else if constexpr (detail::isVector<T>::value || detail::isTextMap<T>::value) {
-    return v.empty();
-  } else if constexpr (detail::isOptional<T>::value) {
-    return !v.has_value();
-  } else if constexpr (detail::isJSON<T>) {
-    return v.is_null();
-  } else {
-    static_assert(Record<T>, "unsupported field type");
-    return false;
-  }
-}
-
-template <class T>
-Value Encode(const T& v) {
-  if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool>) {
-    return Value(v);
-  } else if constexpr (detail::isInteger<T>) {
-    return Value(static_cast<int64_t>(v));
-  } else if constexpr (std::is_floating_point_v<T>) {
-    return Value(static_cast<double>(v));
-  } else if constexpr (detail::isVector<T>::value) {
-    Value out = Value::array();
-    for (const auto& item : v) out.push_back(Encode(item));
-    return out;
-  } else if constexpr (detail::isOptional<T>::value) {
-    return v ? Encode(*v) : Value(nullptr);
-  } else if constexpr (detail::isTextMap<T>::value) {
-    Value out = Value::object();
-    for (const auto& [key, item] : v) out[key] = Encode(item);
-    return out;
-  } else if constexpr (std::is_same_v<T, Value>) {
-    return v;
-  } else if constexpr (std::is_same_v<T, Document>) {
-    return Value(v);
-  } else {
-    static_assert(Record<T>, "unsupported field type");
-    Value out = Value::object();
-    ForEachField<T>([&](const auto& f) {
-      const auto& member = v.*(f.member);
-      if ((f.flags & omitempty) && IsEmpty(member)) return;
-      out[std::string(f.key)] = Encode(member);
-    });
-    return out;
-  }
+  return detail::IsEmpty(&v, detail::opsOf<T>());
 }
 
 // Appends the compact JSON text of v to out: byte for byte what
@@ -197,53 +383,7 @@ Value Encode(const T& v) {
 // results) is not held as a tree besides its text.
 template <class T>
 void EncodeTo(std::string& out, const T& v) {
-  if constexpr (std::is_same_v<T, std::string>) {
-    AppendString(out, v);
-  } else if constexpr (std::is_same_v<T, bool>) {
-    out += v ? "true" : "false";
-  } else if constexpr (detail::isInteger<T>) {
-    out += std::to_string(static_cast<int64_t>(v));
-  } else if constexpr (std::is_floating_point_v<T>) {
-    out += Dump(Value(static_cast<double>(v)), false);
-  } else if constexpr (detail::isVector<T>::value) {
-    out += '[';
-    for (size_t i = 0; i < v.size(); ++i) {
-      if (i > 0) out += ',';
-      EncodeTo(out, v[i]);
-    }
-    out += ']';
-  } else if constexpr (detail::isOptional<T>::value) {
-    if (v) {
-      EncodeTo(out, *v);
-    } else {
-      out += "null";
-    }
-  } else if constexpr (detail::isTextMap<T>::value) {
-    out += '{';
-    const size_t open = out.size();
-    for (const auto& [key, item] : v) {
-      if (out.size() != open) out += ',';
-      AppendString(out, key);
-      out += ':';
-      EncodeTo(out, item);
-    }
-    out += '}';
-  } else if constexpr (detail::isJSON<T>) {
-    out += Dump(v, false);
-  } else {
-    static_assert(Record<T>, "unsupported field type");
-    out += '{';
-    const size_t open = out.size();
-    ForEachField<T>([&](const auto& f) {
-      const auto& member = v.*(f.member);
-      if ((f.flags & omitempty) && IsEmpty(member)) return;
-      if (out.size() != open) out += ',';
-      AppendString(out, f.key);
-      out += ':';
-      EncodeTo(out, member);
-    });
-    out += '}';
-  }
+  detail::EncodeTo(out, &v, detail::opsOf<T>());
 }
 
 template <class T>
@@ -251,130 +391,6 @@ std::string EncodeText(const T& v) {
   std::string out;
   EncodeTo(out, v);
   return out;
-}
-
-// Decodes j into out. Keys that the record does not list are ignored; a
-// listed key that is missing, or null for a text, number or switch,
-// leaves the field as it was. path names the value in error messages.
-template <class T>
-base::Error Decode(const Document& j, T& out, std::string_view path = {}) {
-  if constexpr (std::is_same_v<T, std::string>) {
-    if (j.is_null()) return {};
-    if (!j.is_string()) return detail::typeMismatch(j, path, "string");
-    out = j.get_ref<const std::string&>();
-  } else if constexpr (std::is_same_v<T, bool>) {
-    if (j.is_null()) return {};
-    if (!j.is_boolean()) return detail::typeMismatch(j, path, "boolean");
-    out = j.get<bool>();
-  } else if constexpr (detail::isInteger<T>) {
-    if (j.is_null()) return {};
-    detail::fit f = detail::fit::mismatch;
-    if (j.is_number_unsigned()) {
-      f = detail::SetInteger(out, j.get<uint64_t>());
-    } else if (j.is_number_integer()) {
-      f = detail::SetInteger(out, j.get<int64_t>());
-    } else if (j.is_number_float()) {
-      f = detail::SetInteger(out, j.get<double>());
-    }
-    if (f == detail::fit::outOfRange) return detail::outOfRange(path);
-    if (f == detail::fit::mismatch) return detail::typeMismatch(j, path, "integer");
-  } else if constexpr (std::is_floating_point_v<T>) {
-    if (j.is_null()) return {};
-    if (!j.is_number()) return detail::typeMismatch(j, path, "number");
-    out = j.get<double>();
-  } else if constexpr (detail::isVector<T>::value) {
-    out.clear();
-    if (j.is_null()) return {};
-    if (!j.is_array()) return detail::typeMismatch(j, path, "array");
-    out.resize(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
-      if (base::Error e = Decode(j[i], out[i], std::string(path) + "[" + std::to_string(i) + "]")) return e;
-    }
-  } else if constexpr (detail::isOptional<T>::value) {
-    if (j.is_null()) {
-      out.reset();
-      return {};
-    }
-    out.emplace();
-    return Decode(j, *out, path);
-  } else if constexpr (detail::isTextMap<T>::value) {
-    out.clear();
-    if (j.is_null()) return {};
-    if (!j.is_object()) return detail::typeMismatch(j, path, "object");
-    for (const auto& [key, item] : j.items()) {
-      if (base::Error e = Decode(item, out[key], detail::memberPath(path, key))) return e;
-    }
-  } else if constexpr (std::is_same_v<T, Value>) {
-    out = Value(j);
-  } else if constexpr (std::is_same_v<T, Document>) {
-    out = j;
-  } else {
-    static_assert(Record<T>, "unsupported field type");
-    if (j.is_null()) return {};
-    if (!j.is_object()) return detail::typeMismatch(j, path, "object");
-    base::Error err;
-    ForEachField<T>([&](const auto& f) {
-      if (err) return;
-      const auto it = j.find(std::string(f.key));
-      if (it == j.end()) return;
-      err = Decode(*it, out.*(f.member), detail::memberPath(path, f.key));
-    });
-    return err;
-  }
-  return {};
-}
-
-namespace detail {
-
-inline Value nullable(Value schema) {
-  Value type = schema["type"];
-  if (type.is_string()) schema["type"] = Value::array({"null", type});
-  return schema;
-}
-
-}  // namespace detail
-
-// The JSON Schema of T. A record is an object whose properties are its
-// fields in declaration order; fields not marked omit-when-empty are
-// required; other properties are not allowed. Lists and optional values
-// may also be null. Field descriptions are included when asked for
-// (tool inputs), and left out otherwise (tool outputs).
-template <class T>
-Value Schema(bool descriptions) {
-  if constexpr (std::is_same_v<T, std::string>) {
-    return Value{{"type", "string"}};
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return Value{{"type", "boolean"}};
-  } else if constexpr (detail::isInteger<T>) {
-    return Value{{"type", "integer"}};
-  } else if constexpr (std::is_floating_point_v<T>) {
-    return Value{{"type", "number"}};
-  } else if constexpr (detail::isVector<T>::value) {
-    return Value{{"type", Value::array({"null", "array"})},
-                 {"items", Schema<typename T::value_type>(descriptions)}};
-  } else if constexpr (detail::isOptional<T>::value) {
-    return detail::nullable(Schema<typename T::value_type>(descriptions));
-  } else if constexpr (detail::isTextMap<T>::value) {
-    return Value{{"type", "object"}, {"additionalProperties", Schema<typename T::mapped_type>(descriptions)}};
-  } else if constexpr (detail::isJSON<T>) {
-    return Value::object();
-  } else {
-    static_assert(Record<T>, "unsupported field type");
-    Value properties = Value::object();
-    Value required = Value::array();
-    ForEachField<T>([&](const auto& f) {
-      using M = std::remove_cvref_t<decltype(std::declval<T&>().*(f.member))>;
-      Value property = Schema<M>(descriptions);
-      if (descriptions && !f.description.empty()) property["description"] = std::string(f.description);
-      properties[std::string(f.key)] = std::move(property);
-      if (!(f.flags & omitempty)) required.push_back(std::string(f.key));
-    });
-    Value out{{"type", "object"}};
-    if (!properties.empty()) out["properties"] = std::move(properties);
-    if (!required.empty()) out["required"] = std::move(required);
-    out["additionalProperties"] = false;
-    return out;
-  }
 }
 
 }  // namespace json

@@ -1,5 +1,5 @@
 #include "json/decode_text.h"
-#include "json/record.h"
+#include "json/record_values.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ struct Link {
   std::string ID;
   std::string Label;
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Link::ID), field("label", &Link::Label, omitempty)};
+    return json::fields(field("id", &Link::ID), field("label", &Link::Label, omitempty));
   }
 };
 
@@ -26,8 +26,8 @@ struct Summary {
   int64_t Priority = 0;
   bool Active = false;
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Summary::ID), field("priority", &Summary::Priority),
-                      field("active", &Summary::Active, omitempty, "only active items")};
+    return json::fields(field("id", &Summary::ID), field("priority", &Summary::Priority),
+                        field("active", &Summary::Active, omitempty, "only active items"));
   }
 };
 
@@ -39,10 +39,9 @@ struct Detail : Summary {
   std::optional<Link> Parent;
   std::map<std::string, int64_t> Counts;
   static constexpr auto Fields() {
-    return std::tuple_cat(Summary::Fields(),
-                          std::tuple{field("description", &Detail::Description, "Markdown"),
-                                     field("links", &Detail::Links), field("products", &Detail::Products),
-                                     field("parent", &Detail::Parent, omitempty), field("counts", &Detail::Counts)});
+    return json::fields(Summary::Fields(), field("description", &Detail::Description, "Markdown"),
+                        field("links", &Detail::Links), field("products", &Detail::Products),
+                        field("parent", &Detail::Parent, omitempty), field("counts", &Detail::Counts));
   }
 };
 
@@ -50,13 +49,13 @@ struct Patch {
   std::optional<std::string> Name;
   std::optional<std::string> ComponentID;
   static constexpr auto Fields() {
-    return std::tuple{field("name", &Patch::Name, omitempty, "new name"),
-                      field("component_id", &Patch::ComponentID, omitempty)};
+    return json::fields(field("name", &Patch::Name, omitempty, "new name"),
+                        field("component_id", &Patch::ComponentID, omitempty));
   }
 };
 
 struct Empty {
-  static constexpr auto Fields() { return std::tuple{}; }
+  static constexpr auto Fields() { return json::fields(); }
 };
 
 TEST(Record, EncodesInDeclarationOrderWithOmitRules) {
@@ -93,9 +92,9 @@ struct Mixed {
   std::optional<int64_t> Limit;
   std::map<std::string, std::vector<std::string>> Tags;
   static constexpr auto Fields() {
-    return std::tuple{field("ratio", &Mixed::Ratio), field("count", &Mixed::Count, omitempty),
-                      field("extra", &Mixed::Extra), field("limit", &Mixed::Limit),
-                      field("tags", &Mixed::Tags, omitempty)};
+    return json::fields(field("ratio", &Mixed::Ratio), field("count", &Mixed::Count, omitempty),
+                        field("extra", &Mixed::Extra), field("limit", &Mixed::Limit),
+                        field("tags", &Mixed::Tags, omitempty));
   }
 };
 
@@ -251,9 +250,9 @@ struct Item {
   std::map<std::string, Link> Named;
   Value Meta;
   static constexpr auto Fields() {
-    return std::tuple{field("id", &Item::ID),         field("priority", &Item::Priority), field("score", &Item::Score),
-                      field("active", &Item::Active), field("links", &Item::Links),       field("tags", &Item::Tags),
-                      field("parent", &Item::Parent), field("named", &Item::Named),       field("meta", &Item::Meta)};
+    return json::fields(field("id", &Item::ID), field("priority", &Item::Priority), field("score", &Item::Score),
+                        field("active", &Item::Active), field("links", &Item::Links), field("tags", &Item::Tags),
+                        field("parent", &Item::Parent), field("named", &Item::Named), field("meta", &Item::Meta));
   }
 };
 

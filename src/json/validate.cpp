@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "json/record.h"
 
 namespace json {
 namespace {
@@ -17,20 +18,23 @@ bool isWhole(const Document& v) {
   return std::isfinite(d) && std::trunc(d) == d && d >= -kIntegerLimit && d < kIntegerLimit;
 }
 
+using detail::jsonType;
+using detail::TypeName;
+
 std::string_view typeOf(const Document& v) {
   switch (v.type()) {
-    case Document::value_t::null: return "null";
-    case Document::value_t::boolean: return "boolean";
-    case Document::value_t::string: return "string";
-    case Document::value_t::array: return "array";
-    case Document::value_t::object: return "object";
-    default: return isWhole(v) ? "integer" : "number";
+    case Document::value_t::null: return TypeName(jsonType::null);
+    case Document::value_t::boolean: return TypeName(jsonType::boolean);
+    case Document::value_t::string: return TypeName(jsonType::string);
+    case Document::value_t::array: return TypeName(jsonType::array);
+    case Document::value_t::object: return TypeName(jsonType::object);
+    default: return TypeName(isWhole(v) ? jsonType::integer : jsonType::number);
   }
 }
 
 bool matches(const Document& v, std::string_view type) {
-  if (type == "integer") return isWhole(v);
-  if (type == "number") return v.is_number();
+  if (type == TypeName(jsonType::integer)) return isWhole(v);
+  if (type == TypeName(jsonType::number)) return v.is_number();
   return typeOf(v) == type;
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json/record.h"
+#include "json/record_values.h"
 
 namespace json {
 namespace {
@@ -14,9 +14,9 @@ struct Filter {
   std::vector<std::string> Items;
   std::optional<std::string> Name;
   static constexpr auto Fields() {
-    return std::tuple{field("ref", &Filter::Ref), field("limit", &Filter::Limit, omitempty),
-                      field("open", &Filter::Open, omitempty), field("items", &Filter::Items, omitempty),
-                      field("name", &Filter::Name, omitempty)};
+    return json::fields(field("ref", &Filter::Ref), field("limit", &Filter::Limit, omitempty),
+                        field("open", &Filter::Open, omitempty), field("items", &Filter::Items, omitempty),
+                        field("name", &Filter::Name, omitempty));
   }
 };
 
@@ -48,7 +48,7 @@ TEST(Validate, ArgumentsAgainstARecordSchema) {
 
 TEST(Validate, AnEmptyRecordTakesOnlyAnEmptyObject) {
   struct None {
-    static constexpr auto Fields() { return std::tuple{}; }
+    static constexpr auto Fields() { return json::fields(); }
   };
   EXPECT_FALSE(Validate(Schema<None>(true), Document::object()));
   EXPECT_EQ(Validate(Schema<None>(true), Document{{"ref", "x"}}).Message(), R"(unknown member "ref")");

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "json/json.h"
-#include "json/record.h"
+#include "json/record_values.h"
 
 namespace testing_support {
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "json/record_values.h"
 #include "support/http.h"
 #include "support/process.h"
 

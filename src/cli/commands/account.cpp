@@ -10,6 +10,7 @@
 #include "cli/groups.h"
 #include "cli/output/record.h"
 #include "client/errors.h"
+#include "json/record_values.h"
 
 namespace cli {
 namespace {
@@ -22,8 +23,8 @@ struct loginView {
   std::string Username;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("credentials_file", &loginView::CredentialsFile),
-                      json::field("server", &loginView::Server), json::field("username", &loginView::Username)};
+    return json::fields(json::field("credentials_file", &loginView::CredentialsFile),
+                        json::field("server", &loginView::Server), json::field("username", &loginView::Username));
   }
 };
 
@@ -36,11 +37,10 @@ struct identityView {
   client::User User;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("product", &identityView::Product),
-                      json::field("product_from", &identityView::ProductFrom),
-                      json::field("server", &identityView::Server),
-                      json::field("server_from", &identityView::ServerFrom),
-                      json::field("token_from", &identityView::TokenFrom), json::field("user", &identityView::User)};
+    return json::fields(
+        json::field("product", &identityView::Product), json::field("product_from", &identityView::ProductFrom),
+        json::field("server", &identityView::Server), json::field("server_from", &identityView::ServerFrom),
+        json::field("token_from", &identityView::TokenFrom), json::field("user", &identityView::User));
   }
 };
 

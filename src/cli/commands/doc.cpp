@@ -54,8 +54,8 @@ struct documentFileView {
   static constexpr auto Fields() {
     using json::field;
     using json::omitempty;
-    return std::tuple{field("name", &documentFileView::Name), field("file", &documentFileView::File, omitempty),
-                      field("bytes", &documentFileView::Bytes), field("body", &documentFileView::Body, omitempty)};
+    return json::fields(field("name", &documentFileView::Name), field("file", &documentFileView::File, omitempty),
+                        field("bytes", &documentFileView::Bytes), field("body", &documentFileView::Body, omitempty));
   }
 };
 

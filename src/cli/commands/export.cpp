@@ -29,10 +29,10 @@ struct exportView {
   static constexpr auto Fields() {
     using json::field;
     using json::omitempty;
-    return std::tuple{field("product_id", &exportView::ProductID), field("tasks", &exportView::Tasks),
-                      field("sha256", &exportView::SHA256),        field("file", &exportView::File, omitempty),
-                      field("markdown", &exportView::Markdown, omitempty),
-                      field("documents", &exportView::Documents, omitempty)};
+    return json::fields(field("product_id", &exportView::ProductID), field("tasks", &exportView::Tasks),
+                        field("sha256", &exportView::SHA256), field("file", &exportView::File, omitempty),
+                        field("markdown", &exportView::Markdown, omitempty),
+                        field("documents", &exportView::Documents, omitempty));
   }
 };
 

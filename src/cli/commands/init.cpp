@@ -16,6 +16,7 @@
 #include "cli/errors.h"
 #include "cli/groups.h"
 #include "cli/output/record.h"
+#include "json/record_values.h"
 
 namespace cli {
 namespace {
@@ -35,12 +36,11 @@ struct initView {
   std::string Server;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("file", &initView::File),
-                      json::field("guide", &initView::Guide, json::omitempty),
-                      json::field("kept", &initView::Kept, json::omitempty),
-                      json::field("mcp", &initView::MCP, json::omitempty),
-                      json::field("product", &initView::Product, json::omitempty),
-                      json::field("server", &initView::Server, json::omitempty)};
+    return json::fields(json::field("file", &initView::File), json::field("guide", &initView::Guide, json::omitempty),
+                        json::field("kept", &initView::Kept, json::omitempty),
+                        json::field("mcp", &initView::MCP, json::omitempty),
+                        json::field("product", &initView::Product, json::omitempty),
+                        json::field("server", &initView::Server, json::omitempty));
   }
 };
 

@@ -16,6 +16,7 @@
 #include "cli/update/replace.h"
 #include "cli/update/state.h"
 #include "cli/update/version.h"
+#include "json/record_values.h"
 
 namespace cli {
 namespace {
@@ -29,8 +30,8 @@ struct checkView {
   bool UpdateAvailable = false;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("current", &checkView::Current), json::field("latest", &checkView::Latest),
-                      json::field("update_available", &checkView::UpdateAvailable)};
+    return json::fields(json::field("current", &checkView::Current), json::field("latest", &checkView::Latest),
+                        json::field("update_available", &checkView::UpdateAvailable));
   }
 };
 
@@ -40,8 +41,8 @@ struct updatedView {
   std::string Path;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("previous", &updatedView::Previous), json::field("version", &updatedView::Version),
-                      json::field("path", &updatedView::Path)};
+    return json::fields(json::field("previous", &updatedView::Previous), json::field("version", &updatedView::Version),
+                        json::field("path", &updatedView::Path));
   }
 };
 

@@ -4,6 +4,7 @@
 #include "cli/errors.h"
 #include "cli/groups.h"
 #include "cli/output/record.h"
+#include "json/record_values.h"
 
 namespace cli {
 namespace {
@@ -19,9 +20,9 @@ struct side {
   std::optional<bool> Compatible;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("url", &side::URL, json::omitempty), json::field("version", &side::Version),
-                      json::field("api_level", &side::APILevel),
-                      json::field("compatible", &side::Compatible, json::omitempty)};
+    return json::fields(json::field("url", &side::URL, json::omitempty), json::field("version", &side::Version),
+                        json::field("api_level", &side::APILevel),
+                        json::field("compatible", &side::Compatible, json::omitempty));
   }
 };
 
@@ -30,8 +31,8 @@ struct versionView {
   std::optional<side> Server;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("client", &versionView::Client),
-                      json::field("server", &versionView::Server, json::omitempty)};
+    return json::fields(json::field("client", &versionView::Client),
+                        json::field("server", &versionView::Server, json::omitempty));
   }
 };
 

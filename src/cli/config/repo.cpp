@@ -9,6 +9,7 @@
 #include "base/fs.h"
 #include "base/io.h"
 #include "json/decode_text.h"
+#include "json/record_values.h"
 
 namespace config {
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "base/result.h"
 #include "json/record.h"
@@ -19,8 +18,8 @@ struct Repo {
   std::string Product;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("server", &Repo::Server, json::omitempty),
-                      json::field("product", &Repo::Product, json::omitempty)};
+    return json::fields(json::field("server", &Repo::Server, json::omitempty),
+                        json::field("product", &Repo::Product, json::omitempty));
   }
 };
 
@@ -29,8 +28,8 @@ struct ServerCredentials {
   std::string Username;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("token", &ServerCredentials::Token),
-                      json::field("username", &ServerCredentials::Username, json::omitempty)};
+    return json::fields(json::field("token", &ServerCredentials::Token),
+                        json::field("username", &ServerCredentials::Username, json::omitempty));
   }
 };
 
@@ -49,8 +48,8 @@ struct User {
   base::Result<bool> RemoveToken(std::string_view server);
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("servers", &User::Servers, json::omitempty),
-                      json::field("output", &User::Output, json::omitempty)};
+    return json::fields(json::field("servers", &User::Servers, json::omitempty),
+                        json::field("output", &User::Output, json::omitempty));
   }
 };
 

@@ -6,6 +6,7 @@
 #include "base/io.h"
 #include "client/client.h"
 #include "json/decode_text.h"
+#include "json/record_values.h"
 
 namespace config {
 

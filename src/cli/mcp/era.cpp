@@ -1,6 +1,7 @@
 #include "cli/mcp/era.h"
 
 #include "base/text.h"
+#include "json/record_values.h"
 
 namespace mcp {
 
@@ -18,8 +19,8 @@ struct UnsupportedVersion {
   std::vector<std::string> Supported;
   std::string Requested;
   static constexpr auto Fields() {
-    return std::tuple{json::field("supported", &UnsupportedVersion::Supported),
-                      json::field("requested", &UnsupportedVersion::Requested)};
+    return json::fields(json::field("supported", &UnsupportedVersion::Supported),
+                        json::field("requested", &UnsupportedVersion::Requested));
   }
 };
 

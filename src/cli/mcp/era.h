@@ -34,8 +34,8 @@ inline constexpr int kUnsupportedProtocolVersion = -32022;
 struct Implementation {
   std::string Name, Title, Version;
   static constexpr auto Fields() {
-    return std::tuple{json::field("name", &Implementation::Name), json::field("title", &Implementation::Title),
-                      json::field("version", &Implementation::Version)};
+    return json::fields(json::field("name", &Implementation::Name), json::field("title", &Implementation::Title),
+                        json::field("version", &Implementation::Version));
   }
 };
 
@@ -44,7 +44,7 @@ struct CacheHints {
   int64_t TTLMs = 0;
   std::string Scope;  // "public": the same for every user; "private"
   static constexpr auto Fields() {
-    return std::tuple{json::field("ttlMs", &CacheHints::TTLMs), json::field("cacheScope", &CacheHints::Scope)};
+    return json::fields(json::field("ttlMs", &CacheHints::TTLMs), json::field("cacheScope", &CacheHints::Scope));
   }
 };
 

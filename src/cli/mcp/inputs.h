@@ -11,22 +11,22 @@ namespace mcp {
 struct RefInput {
   std::string Ref;
   static constexpr auto Fields() {
-    return std::tuple{json::field("ref", &RefInput::Ref,
-                                  "identifier (FR-12, AC-3, DF-17), short ID, full ID, or name where the tool says so")};
+    return json::fields(json::field(
+        "ref", &RefInput::Ref, "identifier (FR-12, AC-3, DF-17), short ID, full ID, or name where the tool says so"));
   }
 };
 
 struct CampaignInput {
   std::string Ref;
   static constexpr auto Fields() {
-    return std::tuple{
-        json::field("ref", &CampaignInput::Ref, json::omitempty, "campaign name or ID; omit for the active campaign")};
+    return json::fields(
+        json::field("ref", &CampaignInput::Ref, json::omitempty, "campaign name or ID; omit for the active campaign"));
   }
 };
 
 // The input of the tools that take no arguments.
 struct NoInput {
-  static constexpr auto Fields() { return std::tuple{}; }
+  static constexpr auto Fields() { return json::fields(); }
 };
 
 }  // namespace mcp

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "json/record_values.h"
 #include "json/validate.h"
 
 namespace mcp {
@@ -11,7 +12,7 @@ namespace {
 struct InitializeParams {
   std::string ProtocolVersion;
   static constexpr auto Fields() {
-    return std::tuple{json::field("protocolVersion", &InitializeParams::ProtocolVersion)};
+    return json::fields(json::field("protocolVersion", &InitializeParams::ProtocolVersion));
   }
 };
 
@@ -21,10 +22,10 @@ struct InitializeResult {
   Implementation ServerInfo;
   std::string Instructions;
   static constexpr auto Fields() {
-    return std::tuple{json::field("protocolVersion", &InitializeResult::ProtocolVersion),
-                      json::field("capabilities", &InitializeResult::Capabilities),
-                      json::field("serverInfo", &InitializeResult::ServerInfo),
-                      json::field("instructions", &InitializeResult::Instructions)};
+    return json::fields(json::field("protocolVersion", &InitializeResult::ProtocolVersion),
+                        json::field("capabilities", &InitializeResult::Capabilities),
+                        json::field("serverInfo", &InitializeResult::ServerInfo),
+                        json::field("instructions", &InitializeResult::Instructions));
   }
 };
 
@@ -33,9 +34,9 @@ struct DiscoverResult {
   json::Value Capabilities;
   std::string Instructions;
   static constexpr auto Fields() {
-    return std::tuple{json::field("supportedVersions", &DiscoverResult::SupportedVersions),
-                      json::field("capabilities", &DiscoverResult::Capabilities),
-                      json::field("instructions", &DiscoverResult::Instructions)};
+    return json::fields(json::field("supportedVersions", &DiscoverResult::SupportedVersions),
+                        json::field("capabilities", &DiscoverResult::Capabilities),
+                        json::field("instructions", &DiscoverResult::Instructions));
   }
 };
 
@@ -50,7 +51,7 @@ struct CallParams {
   std::string Name;
   json::Document Arguments;
   static constexpr auto Fields() {
-    return std::tuple{json::field("name", &CallParams::Name), json::field("arguments", &CallParams::Arguments)};
+    return json::fields(json::field("name", &CallParams::Name), json::field("arguments", &CallParams::Arguments));
   }
 };
 
@@ -58,7 +59,7 @@ struct TextContent {
   std::string Type = "text";
   std::string Text;
   static constexpr auto Fields() {
-    return std::tuple{json::field("type", &TextContent::Type), json::field("text", &TextContent::Text)};
+    return json::fields(json::field("type", &TextContent::Type), json::field("text", &TextContent::Text));
   }
 };
 
@@ -67,9 +68,9 @@ struct CallResult {
   json::Value StructuredContent;
   bool IsError = false;
   static constexpr auto Fields() {
-    return std::tuple{json::field("content", &CallResult::Content),
-                      json::field("structuredContent", &CallResult::StructuredContent, json::omitempty),
-                      json::field("isError", &CallResult::IsError, json::omitempty)};
+    return json::fields(json::field("content", &CallResult::Content),
+                        json::field("structuredContent", &CallResult::StructuredContent, json::omitempty),
+                        json::field("isError", &CallResult::IsError, json::omitempty));
   }
 };
 

@@ -24,11 +24,11 @@ struct Annotations {
   std::optional<bool> ReadOnlyHint, DestructiveHint, IdempotentHint, OpenWorldHint;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("title", &Annotations::Title, json::omitempty),
-                      json::field("readOnlyHint", &Annotations::ReadOnlyHint, json::omitempty),
-                      json::field("destructiveHint", &Annotations::DestructiveHint, json::omitempty),
-                      json::field("idempotentHint", &Annotations::IdempotentHint, json::omitempty),
-                      json::field("openWorldHint", &Annotations::OpenWorldHint, json::omitempty)};
+    return json::fields(json::field("title", &Annotations::Title, json::omitempty),
+                        json::field("readOnlyHint", &Annotations::ReadOnlyHint, json::omitempty),
+                        json::field("destructiveHint", &Annotations::DestructiveHint, json::omitempty),
+                        json::field("idempotentHint", &Annotations::IdempotentHint, json::omitempty),
+                        json::field("openWorldHint", &Annotations::OpenWorldHint, json::omitempty));
   }
 };
 
@@ -50,12 +50,9 @@ struct Tool {
   ToolCall Call;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("name", &Tool::Name),
-                      json::field("title", &Tool::Title),
-                      json::field("description", &Tool::Description),
-                      json::field("inputSchema", &Tool::InputSchema),
-                      json::field("outputSchema", &Tool::OutputSchema),
-                      json::field("annotations", &Tool::Hints)};
+    return json::fields(json::field("name", &Tool::Name), json::field("title", &Tool::Title),
+                        json::field("description", &Tool::Description), json::field("inputSchema", &Tool::InputSchema),
+                        json::field("outputSchema", &Tool::OutputSchema), json::field("annotations", &Tool::Hints));
   }
 };
 

@@ -15,8 +15,8 @@ struct Echo {
   std::string Text;
   int64_t Times = 0;
   static constexpr auto Fields() {
-    return std::tuple{json::field("text", &Echo::Text, "what to say"),
-                      json::field("times", &Echo::Times, json::omitempty, "how often")};
+    return json::fields(json::field("text", &Echo::Text, "what to say"),
+                        json::field("times", &Echo::Times, json::omitempty, "how often"));
   }
 };
 

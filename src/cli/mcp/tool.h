@@ -25,7 +25,7 @@
 #include "cli/mcp/server.h"
 #include "cli/ops/session.h"
 #include "cli/output/format.h"
-#include "json/record.h"
+#include "json/record_values.h"
 
 namespace mcp {
 
@@ -57,7 +57,7 @@ struct handlers {
 template <class T>
 struct Items {
   std::vector<T> List;
-  static constexpr auto Fields() { return std::tuple{json::field("items", &Items::List)}; }
+  static constexpr auto Fields() { return json::fields(json::field("items", &Items::List)); }
 };
 
 template <class View>

@@ -6,7 +6,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "cli/ops/quality_views.h"
@@ -26,15 +25,11 @@ struct CampaignView {
   std::vector<ResultView> Attention;      // failed, blocked or to be retested
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &CampaignView::ID),
-                      field("name", &CampaignView::Name),
-                      field("status", &CampaignView::Status),
-                      field("starts_at", &CampaignView::StartsAt, omitempty),
-                      field("ends_at", &CampaignView::EndsAt, omitempty),
-                      field("verdict", &CampaignView::Verdict),
-                      field("total", &CampaignView::Total),
-                      field("counts", &CampaignView::Counts),
-                      field("attention", &CampaignView::Attention, omitempty)};
+    return json::fields(field("id", &CampaignView::ID), field("name", &CampaignView::Name),
+                        field("status", &CampaignView::Status), field("starts_at", &CampaignView::StartsAt, omitempty),
+                        field("ends_at", &CampaignView::EndsAt, omitempty), field("verdict", &CampaignView::Verdict),
+                        field("total", &CampaignView::Total), field("counts", &CampaignView::Counts),
+                        field("attention", &CampaignView::Attention, omitempty));
   }
 };
 
@@ -44,8 +39,8 @@ struct CampaignStatusView {
   std::string Message;
 
   static constexpr auto Fields() {
-    return std::tuple{field("campaign", &CampaignStatusView::Campaign),
-                      field("message", &CampaignStatusView::Message, omitempty)};
+    return json::fields(field("campaign", &CampaignStatusView::Campaign),
+                        field("message", &CampaignStatusView::Message, omitempty));
   }
 };
 

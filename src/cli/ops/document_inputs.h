@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "json/record.h"
@@ -20,7 +19,7 @@ struct NewDocument {
   std::string Title, Body, Format, State, Component, Capability, Milestone, SupersededBy;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("title", &NewDocument::Title, "document title"),
         field("body", &NewDocument::Body, omitempty,
               "the content, stored byte for byte: Markdown for the markdown format, the schema or protocol text "
@@ -34,7 +33,7 @@ struct NewDocument {
               "capability the document belongs to (name or ID); not together with component"),
         field("milestone", &NewDocument::Milestone, omitempty, "milestone (name or ID)"),
         field("superseded_by", &NewDocument::SupersededBy, omitempty,
-              "for a superseded document: the document replacing it, e.g. DOC-4")};
+              "for a superseded document: the document replacing it, e.g. DOC-4"));
   }
 };
 
@@ -43,7 +42,7 @@ struct DocumentChange {
   std::optional<std::string> Title, Body, Format, State, Component, Capability, Milestone, SupersededBy;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("ref", &DocumentChange::Ref, "the document, e.g. DOC-3"),
         field("title", &DocumentChange::Title, omitempty, "new title"),
         field("body", &DocumentChange::Body, omitempty, "new content, replacing the whole body"),
@@ -53,7 +52,7 @@ struct DocumentChange {
         field("capability", &DocumentChange::Capability, omitempty, "capability (name or ID); empty clears it"),
         field("milestone", &DocumentChange::Milestone, omitempty, "milestone (name or ID); empty clears it"),
         field("superseded_by", &DocumentChange::SupersededBy, omitempty,
-              "the replacing document, e.g. DOC-4; empty clears it")};
+              "the replacing document, e.g. DOC-4; empty clears it"));
   }
 };
 
@@ -65,10 +64,10 @@ struct DocumentLinks {
   bool Unlink = false;
 
   static constexpr auto Fields() {
-    return std::tuple{field("document", &DocumentLinks::Document, "the document, e.g. DOC-3"),
-                      field("items", &DocumentLinks::Items,
-                            "requirements and constraints by identifier (FR-12, SC-3), test cases by test "
-                            "identifier, short ID or ID")};
+    return json::fields(field("document", &DocumentLinks::Document, "the document, e.g. DOC-3"),
+                        field("items", &DocumentLinks::Items,
+                              "requirements and constraints by identifier (FR-12, SC-3), test cases by test "
+                              "identifier, short ID or ID"));
   }
 };
 
@@ -77,10 +76,9 @@ struct RestoreRevision {
   int64_t Revision = 0;
 
   static constexpr auto Fields() {
-    return std::tuple{
-        field("ref", &RestoreRevision::Ref, "the document, e.g. DOC-3"),
-        field("revision", &RestoreRevision::Revision,
-              "the revision whose content becomes current again, as a new revision")};
+    return json::fields(field("ref", &RestoreRevision::Ref, "the document, e.g. DOC-3"),
+                        field("revision", &RestoreRevision::Revision,
+                              "the revision whose content becomes current again, as a new revision"));
   }
 };
 

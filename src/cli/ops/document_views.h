@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "cli/ops/refs.h"
@@ -17,11 +16,11 @@ struct DocumentQuery {
   std::string State, Format, Search;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("state", &DocumentQuery::State, omitempty, "only documents in this state: draft, current or superseded"),
         field("format", &DocumentQuery::Format, omitempty,
               "only documents of this format, e.g. markdown, json, yaml, proto"),
-        field("search", &DocumentQuery::Search, omitempty, "substring of the title or identifier")};
+        field("search", &DocumentQuery::Search, omitempty, "substring of the title or identifier"));
   }
 };
 
@@ -30,9 +29,9 @@ struct DiffQuery {
   int64_t From = 0, To = 0;
 
   static constexpr auto Fields() {
-    return std::tuple{field("ref", &DiffQuery::Ref, "the document, e.g. DOC-3"),
-                      field("from", &DiffQuery::From, omitempty, "older revision; default the one before 'to'"),
-                      field("to", &DiffQuery::To, omitempty, "newer revision; default the latest")};
+    return json::fields(field("ref", &DiffQuery::Ref, "the document, e.g. DOC-3"),
+                        field("from", &DiffQuery::From, omitempty, "older revision; default the one before 'to'"),
+                        field("to", &DiffQuery::To, omitempty, "newer revision; default the latest"));
   }
 };
 
@@ -47,10 +46,10 @@ struct DocumentSummary {
   std::string UpdatedAt;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &DocumentSummary::ID),          field("identifier", &DocumentSummary::Identifier),
-                      field("title", &DocumentSummary::Title),    field("format", &DocumentSummary::Format),
-                      field("state", &DocumentSummary::State),    field("revision", &DocumentSummary::Revision),
-                      field("file", &DocumentSummary::File),      field("updated_at", &DocumentSummary::UpdatedAt)};
+    return json::fields(field("id", &DocumentSummary::ID), field("identifier", &DocumentSummary::Identifier),
+                        field("title", &DocumentSummary::Title), field("format", &DocumentSummary::Format),
+                        field("state", &DocumentSummary::State), field("revision", &DocumentSummary::Revision),
+                        field("file", &DocumentSummary::File), field("updated_at", &DocumentSummary::UpdatedAt));
   }
 };
 
@@ -66,16 +65,14 @@ struct DocumentDetail : DocumentSummary {
   std::vector<CommentView> Comments;
 
   static constexpr auto Fields() {
-    return std::tuple_cat(DocumentSummary::Fields(),
-                          std::tuple{field("body", &DocumentDetail::Body),
-                                     field("superseded_by", &DocumentDetail::SupersededBy, omitempty),
-                                     field("component", &DocumentDetail::Component, omitempty),
-                                     field("capability", &DocumentDetail::Capability, omitempty),
-                                     field("milestone", &DocumentDetail::Milestone, omitempty),
-                                     field("requirements", &DocumentDetail::Requirements),
-                                     field("constraints", &DocumentDetail::Constraints),
-                                     field("test_cases", &DocumentDetail::TestCases),
-                                     field("comments", &DocumentDetail::Comments)});
+    return json::fields(DocumentSummary::Fields(), field("body", &DocumentDetail::Body),
+                        field("superseded_by", &DocumentDetail::SupersededBy, omitempty),
+                        field("component", &DocumentDetail::Component, omitempty),
+                        field("capability", &DocumentDetail::Capability, omitempty),
+                        field("milestone", &DocumentDetail::Milestone, omitempty),
+                        field("requirements", &DocumentDetail::Requirements),
+                        field("constraints", &DocumentDetail::Constraints),
+                        field("test_cases", &DocumentDetail::TestCases), field("comments", &DocumentDetail::Comments));
   }
 };
 
@@ -84,9 +81,9 @@ struct RevisionView {
   std::string Title, Format, Author, CreatedAt;
 
   static constexpr auto Fields() {
-    return std::tuple{field("revision", &RevisionView::Revision), field("title", &RevisionView::Title),
-                      field("format", &RevisionView::Format), field("author", &RevisionView::Author),
-                      field("created_at", &RevisionView::CreatedAt)};
+    return json::fields(field("revision", &RevisionView::Revision), field("title", &RevisionView::Title),
+                        field("format", &RevisionView::Format), field("author", &RevisionView::Author),
+                        field("created_at", &RevisionView::CreatedAt));
   }
 };
 
@@ -97,12 +94,10 @@ struct DocumentDiffView {
   std::string Unified;
 
   static constexpr auto Fields() {
-    return std::tuple{field("document", &DocumentDiffView::Document),
-                      field("from", &DocumentDiffView::From),
-                      field("to", &DocumentDiffView::To),
-                      field("title_changed", &DocumentDiffView::TitleChanged),
-                      field("format_changed", &DocumentDiffView::FormatChanged),
-                      field("unified", &DocumentDiffView::Unified)};
+    return json::fields(field("document", &DocumentDiffView::Document), field("from", &DocumentDiffView::From),
+                        field("to", &DocumentDiffView::To), field("title_changed", &DocumentDiffView::TitleChanged),
+                        field("format_changed", &DocumentDiffView::FormatChanged),
+                        field("unified", &DocumentDiffView::Unified));
   }
 };
 

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string>
-#include <tuple>
 
 #include "json/record.h"
 
@@ -17,11 +16,11 @@ struct SpecificationQuery {
   bool Drafts = false;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("tasks", &SpecificationQuery::Tasks, omitempty,
               "include tasks; by default only the structure, documents, constraints and requirements are exported"),
         field("drafts", &SpecificationQuery::Drafts, omitempty,
-              "include draft documents; by default only current ones are listed")};
+              "include draft documents; by default only current ones are listed"));
   }
 };
 
@@ -34,9 +33,9 @@ struct SpecificationView {
   std::string SHA256;
 
   static constexpr auto Fields() {
-    return std::tuple{field("product_id", &SpecificationView::ProductID), field("tasks", &SpecificationView::Tasks),
-                      field("drafts", &SpecificationView::Drafts, omitempty),
-                      field("bytes", &SpecificationView::Bytes), field("sha256", &SpecificationView::SHA256)};
+    return json::fields(field("product_id", &SpecificationView::ProductID), field("tasks", &SpecificationView::Tasks),
+                        field("drafts", &SpecificationView::Drafts, omitempty),
+                        field("bytes", &SpecificationView::Bytes), field("sha256", &SpecificationView::SHA256));
   }
 };
 

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "cli/ops/refs.h"
@@ -18,11 +17,11 @@ struct DefectQuery {
   int64_t Limit = 0;
 
   static constexpr auto Fields() {
-    return std::tuple{field("open", &DefectQuery::Open, omitempty, "only defects whose status is not a closed one"),
-                      field("criticality", &DefectQuery::Criticality, omitempty, "critical, high, medium or low"),
-                      field("status", &DefectQuery::Status, omitempty, "status name (case-insensitive)"),
-                      field("search", &DefectQuery::Search, omitempty, "case-insensitive text in title"),
-                      field("limit", &DefectQuery::Limit, omitempty, "return at most this many items; 0 for all")};
+    return json::fields(field("open", &DefectQuery::Open, omitempty, "only defects whose status is not a closed one"),
+                        field("criticality", &DefectQuery::Criticality, omitempty, "critical, high, medium or low"),
+                        field("status", &DefectQuery::Status, omitempty, "status name (case-insensitive)"),
+                        field("search", &DefectQuery::Search, omitempty, "case-insensitive text in title"),
+                        field("limit", &DefectQuery::Limit, omitempty, "return at most this many items; 0 for all"));
   }
 };
 
@@ -31,12 +30,12 @@ struct TestCaseQuery {
   int64_t Limit = 0;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("mode", &TestCaseQuery::Mode, omitempty, "manual or automatic; omit for both"),
         field("component", &TestCaseQuery::Component, omitempty, "component name or ID"),
         field("capability", &TestCaseQuery::Capability, omitempty, "capability name or ID"),
         field("search", &TestCaseQuery::Search, omitempty, "case-insensitive text in title or test identifier"),
-        field("limit", &TestCaseQuery::Limit, omitempty, "return at most this many items; 0 for all")};
+        field("limit", &TestCaseQuery::Limit, omitempty, "return at most this many items; 0 for all"));
   }
 };
 
@@ -47,7 +46,7 @@ struct LinkView {
   std::string Label;
 
   static constexpr auto Fields() {
-    return std::tuple{field("type", &LinkView::Type), field("id", &LinkView::ID), field("label", &LinkView::Label)};
+    return json::fields(field("type", &LinkView::Type), field("id", &LinkView::ID), field("label", &LinkView::Label));
   }
 };
 
@@ -60,13 +59,10 @@ struct DefectDetail : DefectSummary {
   std::vector<CommentView> Comments;
 
   static constexpr auto Fields() {
-    return std::tuple_cat(DefectSummary::Fields(),
-                          std::tuple{field("description", &DefectDetail::Description),
-                                     field("milestone", &DefectDetail::Milestone, omitempty),
-                                     field("sprint", &DefectDetail::Sprint, omitempty),
-                                     field("links", &DefectDetail::Links),
-                                     field("assignees", &DefectDetail::Assignees),
-                                     field("comments", &DefectDetail::Comments)});
+    return json::fields(DefectSummary::Fields(), field("description", &DefectDetail::Description),
+                        field("milestone", &DefectDetail::Milestone, omitempty),
+                        field("sprint", &DefectDetail::Sprint, omitempty), field("links", &DefectDetail::Links),
+                        field("assignees", &DefectDetail::Assignees), field("comments", &DefectDetail::Comments));
   }
 };
 
@@ -75,9 +71,7 @@ struct DefectDetail : DefectSummary {
 struct CoverageRef : Ref {
   std::string LinkType;
 
-  static constexpr auto Fields() {
-    return std::tuple_cat(Ref::Fields(), std::tuple{field("link_type", &CoverageRef::LinkType)});
-  }
+  static constexpr auto Fields() { return json::fields(Ref::Fields(), field("link_type", &CoverageRef::LinkType)); }
 };
 
 // One test result in a campaign.
@@ -93,15 +87,13 @@ struct ResultView {
   std::string ExecutedAt;
 
   static constexpr auto Fields() {
-    return std::tuple{field("campaign", &ResultView::Campaign),
-                      field("campaign_status", &ResultView::CampaignStatus),
-                      field("test_case", &ResultView::TestCase, omitempty),
-                      field("test_identifier", &ResultView::TestIdentifier, omitempty),
-                      field("environment", &ResultView::Environment, omitempty),
-                      field("status", &ResultView::Status),
-                      field("defect_id", &ResultView::DefectID, omitempty),
-                      field("defect", &ResultView::Defect, omitempty),
-                      field("executed_at", &ResultView::ExecutedAt, omitempty)};
+    return json::fields(field("campaign", &ResultView::Campaign), field("campaign_status", &ResultView::CampaignStatus),
+                        field("test_case", &ResultView::TestCase, omitempty),
+                        field("test_identifier", &ResultView::TestIdentifier, omitempty),
+                        field("environment", &ResultView::Environment, omitempty), field("status", &ResultView::Status),
+                        field("defect_id", &ResultView::DefectID, omitempty),
+                        field("defect", &ResultView::Defect, omitempty),
+                        field("executed_at", &ResultView::ExecutedAt, omitempty));
   }
 };
 
@@ -115,14 +107,11 @@ struct TestCaseDetail : TestCaseSummary {
   std::vector<CommentView> Comments;
 
   static constexpr auto Fields() {
-    return std::tuple_cat(TestCaseSummary::Fields(),
-                          std::tuple{field("description", &TestCaseDetail::Description),
-                                     field("requirements", &TestCaseDetail::Requirements),
-                                     field("environments", &TestCaseDetail::Environments),
-                                     field("results", &TestCaseDetail::Results),
-                                     field("defects", &TestCaseDetail::Defects),
-                                     field("documents", &TestCaseDetail::Documents),
-                                     field("comments", &TestCaseDetail::Comments)});
+    return json::fields(TestCaseSummary::Fields(), field("description", &TestCaseDetail::Description),
+                        field("requirements", &TestCaseDetail::Requirements),
+                        field("environments", &TestCaseDetail::Environments),
+                        field("results", &TestCaseDetail::Results), field("defects", &TestCaseDetail::Defects),
+                        field("documents", &TestCaseDetail::Documents), field("comments", &TestCaseDetail::Comments));
   }
 };
 

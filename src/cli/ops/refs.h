@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <tuple>
 
 #include "json/record.h"
 
@@ -17,8 +16,8 @@ struct Ref {
   std::string Title;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("id", &Ref::ID), json::field("identifier", &Ref::Identifier, json::omitempty),
-                      json::field("title", &Ref::Title)};
+    return json::fields(json::field("id", &Ref::ID), json::field("identifier", &Ref::Identifier, json::omitempty),
+                        json::field("title", &Ref::Title));
   }
 };
 
@@ -29,8 +28,8 @@ struct CommentView {
   std::string Body;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("author", &CommentView::Author), json::field("created_at", &CommentView::CreatedAt),
-                      json::field("body", &CommentView::Body)};
+    return json::fields(json::field("author", &CommentView::Author), json::field("created_at", &CommentView::CreatedAt),
+                        json::field("body", &CommentView::Body));
   }
 };
 
@@ -41,8 +40,8 @@ struct CommentResult {
   CommentView Comment;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("owner_type", &CommentResult::OwnerType), json::field("owner", &CommentResult::Owner),
-                      json::field("comment", &CommentResult::Comment)};
+    return json::fields(json::field("owner_type", &CommentResult::OwnerType),
+                        json::field("owner", &CommentResult::Owner), json::field("comment", &CommentResult::Comment));
   }
 };
 

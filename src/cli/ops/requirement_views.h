@@ -3,7 +3,6 @@
 
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "cli/ops/refs.h"
@@ -17,7 +16,7 @@ struct RequirementQuery {
   int64_t Limit = 0;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("kind", &RequirementQuery::Kind, omitempty, "requirement or task; omit for both"),
         field("status", &RequirementQuery::Status, omitempty, "status name (case-insensitive)"),
         field("category", &RequirementQuery::Category, omitempty, "category prefix (e.g. FR) or name"),
@@ -26,7 +25,7 @@ struct RequirementQuery {
         field("open", &RequirementQuery::Open, omitempty, "only items whose status is not a closed one"),
         field("active", &RequirementQuery::Active, omitempty, "only items activated for work"),
         field("coarse", &RequirementQuery::Coarse, omitempty, "only items marked as needing refinement"),
-        field("limit", &RequirementQuery::Limit, omitempty, "return at most this many items; 0 for all")};
+        field("limit", &RequirementQuery::Limit, omitempty, "return at most this many items; 0 for all"));
   }
 };
 
@@ -35,11 +34,11 @@ struct ConstraintQuery {
   int64_t Limit = 0;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("category", &ConstraintQuery::Category, omitempty, "category prefix (e.g. AC) or name"),
         field("compliance", &ConstraintQuery::Compliance, omitempty, "not_assessed, met or violated"),
         field("search", &ConstraintQuery::Search, omitempty, "case-insensitive text in title or identifier"),
-        field("limit", &ConstraintQuery::Limit, omitempty, "return at most this many items; 0 for all")};
+        field("limit", &ConstraintQuery::Limit, omitempty, "return at most this many items; 0 for all"));
   }
 };
 
@@ -57,18 +56,14 @@ struct RequirementDetail : RequirementSummary {
   std::vector<CommentView> Comments;
 
   static constexpr auto Fields() {
-    return std::tuple_cat(RequirementSummary::Fields(),
-                          std::tuple{field("description", &RequirementDetail::Description),
-                                     field("definition_of_done", &RequirementDetail::DefinitionOfDone, omitempty),
-                                     field("milestone", &RequirementDetail::Milestone, omitempty),
-                                     field("parent", &RequirementDetail::Parent, omitempty),
-                                     field("children", &RequirementDetail::Children),
-                                     field("assignees", &RequirementDetail::Assignees),
-                                     field("capabilities", &RequirementDetail::Capabilities),
-                                     field("test_cases", &RequirementDetail::TestCases),
-                                     field("defects", &RequirementDetail::Defects),
-                                     field("documents", &RequirementDetail::Documents),
-                                     field("comments", &RequirementDetail::Comments)});
+    return json::fields(
+        RequirementSummary::Fields(), field("description", &RequirementDetail::Description),
+        field("definition_of_done", &RequirementDetail::DefinitionOfDone, omitempty),
+        field("milestone", &RequirementDetail::Milestone, omitempty),
+        field("parent", &RequirementDetail::Parent, omitempty), field("children", &RequirementDetail::Children),
+        field("assignees", &RequirementDetail::Assignees), field("capabilities", &RequirementDetail::Capabilities),
+        field("test_cases", &RequirementDetail::TestCases), field("defects", &RequirementDetail::Defects),
+        field("documents", &RequirementDetail::Documents), field("comments", &RequirementDetail::Comments));
   }
 };
 
@@ -80,12 +75,11 @@ struct ConstraintDetail : ConstraintSummary {
   std::vector<CommentView> Comments;
 
   static constexpr auto Fields() {
-    return std::tuple_cat(ConstraintSummary::Fields(),
-                          std::tuple{field("description", &ConstraintDetail::Description),
-                                     field("milestone", &ConstraintDetail::Milestone, omitempty),
-                                     field("capabilities", &ConstraintDetail::Capabilities),
-                                     field("documents", &ConstraintDetail::Documents),
-                                     field("comments", &ConstraintDetail::Comments)});
+    return json::fields(ConstraintSummary::Fields(), field("description", &ConstraintDetail::Description),
+                        field("milestone", &ConstraintDetail::Milestone, omitempty),
+                        field("capabilities", &ConstraintDetail::Capabilities),
+                        field("documents", &ConstraintDetail::Documents),
+                        field("comments", &ConstraintDetail::Comments));
   }
 };
 

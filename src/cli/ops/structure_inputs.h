@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "json/record.h"
@@ -20,8 +19,8 @@ struct NewComponent {
   std::string Name, Description;
 
   static constexpr auto Fields() {
-    return std::tuple{field("name", &NewComponent::Name, "component name, unique in the product"),
-                      field("description", &NewComponent::Description, omitempty, "Markdown description")};
+    return json::fields(field("name", &NewComponent::Name, "component name, unique in the product"),
+                        field("description", &NewComponent::Description, omitempty, "Markdown description"));
   }
 };
 
@@ -30,10 +29,10 @@ struct ComponentChange {
   std::optional<std::string> Name, Description;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("ref", &ComponentChange::Ref, "the component: name or ID"),
         field("name", &ComponentChange::Name, omitempty, "new name"),
-        field("description", &ComponentChange::Description, omitempty, "new Markdown description; empty clears it")};
+        field("description", &ComponentChange::Description, omitempty, "new Markdown description; empty clears it"));
   }
 };
 
@@ -41,11 +40,10 @@ struct NewCapability {
   std::string Name, Component, Description;
 
   static constexpr auto Fields() {
-    return std::tuple{
-        field("name", &NewCapability::Name, "capability name, unique in the product"),
-        field("component", &NewCapability::Component, omitempty,
-              "component (name or ID) the capability belongs to; omit for a product-level capability"),
-        field("description", &NewCapability::Description, omitempty, "Markdown description")};
+    return json::fields(field("name", &NewCapability::Name, "capability name, unique in the product"),
+                        field("component", &NewCapability::Component, omitempty,
+                              "component (name or ID) the capability belongs to; omit for a product-level capability"),
+                        field("description", &NewCapability::Description, omitempty, "Markdown description"));
   }
 };
 
@@ -54,13 +52,12 @@ struct CapabilityChange {
   std::optional<std::string> Name, Component, Description;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("ref", &CapabilityChange::Ref, "the capability: name or ID"),
         field("name", &CapabilityChange::Name, omitempty, "new name"),
         field("component", &CapabilityChange::Component, omitempty,
               "component (name or ID) to move it to; empty makes it a product-level capability"),
-        field("description", &CapabilityChange::Description, omitempty,
-              "new Markdown description; empty clears it")};
+        field("description", &CapabilityChange::Description, omitempty, "new Markdown description; empty clears it"));
   }
 };
 
@@ -72,9 +69,9 @@ struct CapabilityLinks {
   bool Unlink = false;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("capability", &CapabilityLinks::Capability, "the capability: name or ID"),
-        field("items", &CapabilityLinks::Items, "identifiers of requirements (FR-12) and constraints (AC-3)")};
+        field("items", &CapabilityLinks::Items, "identifiers of requirements (FR-12) and constraints (AC-3)"));
   }
 };
 

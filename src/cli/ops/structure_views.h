@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "cli/ops/campaign_views.h"
@@ -21,8 +20,8 @@ struct CapabilityView {
   std::string Description;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &CapabilityView::ID), field("name", &CapabilityView::Name),
-                      field("description", &CapabilityView::Description, omitempty)};
+    return json::fields(field("id", &CapabilityView::ID), field("name", &CapabilityView::Name),
+                        field("description", &CapabilityView::Description, omitempty));
   }
 };
 
@@ -33,9 +32,9 @@ struct ComponentView {
   std::vector<CapabilityView> Capabilities;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &ComponentView::ID), field("name", &ComponentView::Name),
-                      field("description", &ComponentView::Description, omitempty),
-                      field("capabilities", &ComponentView::Capabilities)};
+    return json::fields(field("id", &ComponentView::ID), field("name", &ComponentView::Name),
+                        field("description", &ComponentView::Description, omitempty),
+                        field("capabilities", &ComponentView::Capabilities));
   }
 };
 
@@ -46,8 +45,8 @@ struct Structure {
   std::vector<CapabilityView> ProductLevel;
 
   static constexpr auto Fields() {
-    return std::tuple{field("components", &Structure::Components),
-                      field("product_level_capabilities", &Structure::ProductLevel)};
+    return json::fields(field("components", &Structure::Components),
+                        field("product_level_capabilities", &Structure::ProductLevel));
   }
 };
 
@@ -59,12 +58,10 @@ struct CapabilityDetail : CapabilityView {
   std::vector<CommentView> Comments;
 
   static constexpr auto Fields() {
-    return std::tuple_cat(CapabilityView::Fields(),
-                          std::tuple{field("component", &CapabilityDetail::Component, omitempty),
-                                     field("requirements", &CapabilityDetail::Requirements),
-                                     field("test_cases", &CapabilityDetail::TestCases),
-                                     field("defects", &CapabilityDetail::Defects),
-                                     field("comments", &CapabilityDetail::Comments)});
+    return json::fields(CapabilityView::Fields(), field("component", &CapabilityDetail::Component, omitempty),
+                        field("requirements", &CapabilityDetail::Requirements),
+                        field("test_cases", &CapabilityDetail::TestCases), field("defects", &CapabilityDetail::Defects),
+                        field("comments", &CapabilityDetail::Comments));
   }
 };
 
@@ -74,8 +71,8 @@ struct SprintView {
   std::string EndDate;
 
   static constexpr auto Fields() {
-    return std::tuple{field("name", &SprintView::Name), field("start_date", &SprintView::StartDate),
-                      field("end_date", &SprintView::EndDate)};
+    return json::fields(field("name", &SprintView::Name), field("start_date", &SprintView::StartDate),
+                        field("end_date", &SprintView::EndDate));
   }
 };
 
@@ -86,8 +83,8 @@ struct BacklogCounts {
   int64_t Coarse = 0;
 
   static constexpr auto Fields() {
-    return std::tuple{field("open_requirements", &BacklogCounts::OpenRequirements),
-                      field("open_tasks", &BacklogCounts::OpenTasks), field("coarse", &BacklogCounts::Coarse)};
+    return json::fields(field("open_requirements", &BacklogCounts::OpenRequirements),
+                        field("open_tasks", &BacklogCounts::OpenTasks), field("coarse", &BacklogCounts::Coarse));
   }
 };
 
@@ -99,10 +96,10 @@ struct ProductView {
   std::string EstimationMode;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &ProductView::ID), field("name", &ProductView::Name),
-                      field("description", &ProductView::Description),
-                      field("workflow_mode", &ProductView::WorkflowMode),
-                      field("estimation_mode", &ProductView::EstimationMode)};
+    return json::fields(field("id", &ProductView::ID), field("name", &ProductView::Name),
+                        field("description", &ProductView::Description),
+                        field("workflow_mode", &ProductView::WorkflowMode),
+                        field("estimation_mode", &ProductView::EstimationMode));
   }
 };
 
@@ -119,15 +116,12 @@ struct ContextView {
   std::optional<CampaignView> ActiveCampaign;
 
   static constexpr auto Fields() {
-    return std::tuple{field("product", &ContextView::Product),
-                      field("workflow", &ContextView::Workflow),
-                      field("structure", &ContextView::Structure),
-                      field("constraints", &ContextView::Constraints),
-                      field("active_sprint", &ContextView::ActiveSprint, omitempty),
-                      field("in_progress", &ContextView::InProgress),
-                      field("backlog", &ContextView::Backlog),
-                      field("open_defects", &ContextView::OpenDefects),
-                      field("active_campaign", &ContextView::ActiveCampaign, omitempty)};
+    return json::fields(field("product", &ContextView::Product), field("workflow", &ContextView::Workflow),
+                        field("structure", &ContextView::Structure), field("constraints", &ContextView::Constraints),
+                        field("active_sprint", &ContextView::ActiveSprint, omitempty),
+                        field("in_progress", &ContextView::InProgress), field("backlog", &ContextView::Backlog),
+                        field("open_defects", &ContextView::OpenDefects),
+                        field("active_campaign", &ContextView::ActiveCampaign, omitempty));
   }
 };
 

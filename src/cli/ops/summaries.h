@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <tuple>
 
 #include "json/record.h"
 
@@ -27,18 +26,14 @@ struct RequirementSummary {
   std::string Estimation;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &RequirementSummary::ID),
-                      field("identifier", &RequirementSummary::Identifier),
-                      field("kind", &RequirementSummary::Kind),
-                      field("title", &RequirementSummary::Title),
-                      field("category", &RequirementSummary::Category),
-                      field("status", &RequirementSummary::Status),
-                      field("status_closed", &RequirementSummary::StatusClosed),
-                      field("priority", &RequirementSummary::Priority),
-                      field("active", &RequirementSummary::Active),
-                      field("coarse", &RequirementSummary::Coarse),
-                      field("sprint", &RequirementSummary::Sprint, omitempty),
-                      field("estimation", &RequirementSummary::Estimation, omitempty)};
+    return json::fields(field("id", &RequirementSummary::ID), field("identifier", &RequirementSummary::Identifier),
+                        field("kind", &RequirementSummary::Kind), field("title", &RequirementSummary::Title),
+                        field("category", &RequirementSummary::Category), field("status", &RequirementSummary::Status),
+                        field("status_closed", &RequirementSummary::StatusClosed),
+                        field("priority", &RequirementSummary::Priority), field("active", &RequirementSummary::Active),
+                        field("coarse", &RequirementSummary::Coarse),
+                        field("sprint", &RequirementSummary::Sprint, omitempty),
+                        field("estimation", &RequirementSummary::Estimation, omitempty));
   }
 };
 
@@ -51,12 +46,10 @@ struct ConstraintSummary {
   int64_t Priority = 0;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &ConstraintSummary::ID),
-                      field("identifier", &ConstraintSummary::Identifier),
-                      field("title", &ConstraintSummary::Title),
-                      field("category", &ConstraintSummary::Category),
-                      field("compliance", &ConstraintSummary::Compliance),
-                      field("priority", &ConstraintSummary::Priority)};
+    return json::fields(field("id", &ConstraintSummary::ID), field("identifier", &ConstraintSummary::Identifier),
+                        field("title", &ConstraintSummary::Title), field("category", &ConstraintSummary::Category),
+                        field("compliance", &ConstraintSummary::Compliance),
+                        field("priority", &ConstraintSummary::Priority));
   }
 };
 
@@ -72,15 +65,11 @@ struct DefectSummary {
   std::string Environment;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &DefectSummary::ID),
-                      field("identifier", &DefectSummary::Identifier),
-                      field("title", &DefectSummary::Title),
-                      field("criticality", &DefectSummary::Criticality),
-                      field("status", &DefectSummary::Status),
-                      field("status_closed", &DefectSummary::StatusClosed),
-                      field("priority", &DefectSummary::Priority),
-                      field("active", &DefectSummary::Active),
-                      field("environment", &DefectSummary::Environment, omitempty)};
+    return json::fields(field("id", &DefectSummary::ID), field("identifier", &DefectSummary::Identifier),
+                        field("title", &DefectSummary::Title), field("criticality", &DefectSummary::Criticality),
+                        field("status", &DefectSummary::Status), field("status_closed", &DefectSummary::StatusClosed),
+                        field("priority", &DefectSummary::Priority), field("active", &DefectSummary::Active),
+                        field("environment", &DefectSummary::Environment, omitempty));
   }
 };
 
@@ -95,14 +84,12 @@ struct TestCaseSummary {
   std::string PyramidLevel;
 
   static constexpr auto Fields() {
-    return std::tuple{field("id", &TestCaseSummary::ID),
-                      field("short_id", &TestCaseSummary::ShortID),
-                      field("title", &TestCaseSummary::Title),
-                      field("mode", &TestCaseSummary::Mode),
-                      field("test_identifier", &TestCaseSummary::TestIdentifier, omitempty),
-                      field("component", &TestCaseSummary::Component, omitempty),
-                      field("capability", &TestCaseSummary::Capability, omitempty),
-                      field("pyramid_level", &TestCaseSummary::PyramidLevel, omitempty)};
+    return json::fields(field("id", &TestCaseSummary::ID), field("short_id", &TestCaseSummary::ShortID),
+                        field("title", &TestCaseSummary::Title), field("mode", &TestCaseSummary::Mode),
+                        field("test_identifier", &TestCaseSummary::TestIdentifier, omitempty),
+                        field("component", &TestCaseSummary::Component, omitempty),
+                        field("capability", &TestCaseSummary::Capability, omitempty),
+                        field("pyramid_level", &TestCaseSummary::PyramidLevel, omitempty));
   }
 };
 

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "cli/ops/summaries.h"
@@ -17,8 +16,8 @@ struct StatusCounts {
   int64_t Failed = 0, Passed = 0, Skipped = 0;
 
   static constexpr auto Fields() {
-    return std::tuple{field("failed", &StatusCounts::Failed), field("passed", &StatusCounts::Passed),
-                      field("skipped", &StatusCounts::Skipped)};
+    return json::fields(field("failed", &StatusCounts::Failed), field("passed", &StatusCounts::Passed),
+                        field("skipped", &StatusCounts::Skipped));
   }
 };
 
@@ -33,13 +32,10 @@ struct TestRunView {
   bool TestsFailed = false;
 
   static constexpr auto Fields() {
-    return std::tuple{field("format", &TestRunView::Format),
-                      field("revision", &TestRunView::Revision, omitempty),
-                      field("branch", &TestRunView::Branch, omitempty),
-                      field("parsed", &TestRunView::Parsed),
-                      field("errors", &TestRunView::Errors),
-                      field("report", &TestRunView::Report),
-                      field("tests_failed", &TestRunView::TestsFailed)};
+    return json::fields(field("format", &TestRunView::Format), field("revision", &TestRunView::Revision, omitempty),
+                        field("branch", &TestRunView::Branch, omitempty), field("parsed", &TestRunView::Parsed),
+                        field("errors", &TestRunView::Errors), field("report", &TestRunView::Report),
+                        field("tests_failed", &TestRunView::TestsFailed));
   }
 };
 
@@ -53,19 +49,20 @@ struct TestSync {
   bool DryRun = false;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("test_identifiers", &TestSync::Identifiers, omitempty,
               "test identifiers from a test run, e.g. example.com/app.TestAdd; give these or report"),
         field("report", &TestSync::Report, omitempty,
               "a test report to read the identifiers from: go test -json or -v output, or JUnit XML"),
         field("identifier_style", &TestSync::IdentifierStyle, omitempty,
               "package (default: pkg/path.TestName) or name (TestName); must match how the CI uploads results"),
-        field("capability", &TestSync::Capability, omitempty, "capability (name or ID) to file the new test cases under"),
+        field("capability", &TestSync::Capability, omitempty,
+              "capability (name or ID) to file the new test cases under"),
         field("component", &TestSync::Component, omitempty, "component (name or ID) to file the new test cases under"),
         field("pyramid_level", &TestSync::PyramidLevel, omitempty,
               "pyramid level (name or ID) of the new test cases, e.g. unit"),
         field("requirement", &TestSync::Requirement, omitempty, "requirement the new test cases verify, e.g. FR-12"),
-        field("dry_run", &TestSync::DryRun, omitempty, "only list the test cases that would be created")};
+        field("dry_run", &TestSync::DryRun, omitempty, "only list the test cases that would be created"));
   }
 };
 
@@ -75,8 +72,8 @@ struct SyncResult {
   int64_t Existing = 0;  // distinct top-level tests of the run that had a test case
 
   static constexpr auto Fields() {
-    return std::tuple{field("dry_run", &SyncResult::DryRun), field("created", &SyncResult::Created),
-                      field("existing", &SyncResult::Existing)};
+    return json::fields(field("dry_run", &SyncResult::DryRun), field("created", &SyncResult::Created),
+                        field("existing", &SyncResult::Existing));
   }
 };
 
@@ -86,13 +83,13 @@ struct TestCaseLinks {
   bool Unlink = false;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("test_case", &TestCaseLinks::TestCase, "the test case: test identifier, short ID or ID"),
         field("requirement", &TestCaseLinks::Requirement, omitempty, "requirement the test case verifies, e.g. FR-12"),
         field("capability", &TestCaseLinks::Capability, omitempty,
               "capability (name or ID) the test case belongs to; replaces its current one"),
         field("component", &TestCaseLinks::Component, omitempty,
-              "component (name or ID) the test case belongs to; replaces its current one")};
+              "component (name or ID) the test case belongs to; replaces its current one"));
   }
 };
 

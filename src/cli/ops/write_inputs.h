@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <tuple>
 
 #include "base/error.h"
 #include "json/record.h"
@@ -27,10 +26,10 @@ struct StatusChange {
   base::Error validate() const;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("ref", &StatusChange::Ref, "the item: identifier (FR-12) or ID; for defects the short ID or ID"),
         field("status", &StatusChange::Status,
-              "status name as shown by the workflow, e.g. In Progress (case-insensitive)")};
+              "status name as shown by the workflow, e.g. In Progress (case-insensitive)"));
   }
 };
 
@@ -38,7 +37,7 @@ struct NewBacklogItem {
   std::string Kind, Title, Category, Parent, Status, Description, DefinitionOfDone;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("kind", &NewBacklogItem::Kind, omitempty, "task (default) or requirement"),
         field("title", &NewBacklogItem::Title, "short title"),
         field("category", &NewBacklogItem::Category, omitempty,
@@ -47,7 +46,7 @@ struct NewBacklogItem {
               "identifier of the requirement this item refines, e.g. FR-12"),
         field("status", &NewBacklogItem::Status, omitempty, "initial status name; omit for the default"),
         field("description", &NewBacklogItem::Description, omitempty, "Markdown description"),
-        field("definition_of_done", &NewBacklogItem::DefinitionOfDone, omitempty, "Markdown definition of done")};
+        field("definition_of_done", &NewBacklogItem::DefinitionOfDone, omitempty, "Markdown definition of done"));
   }
 };
 
@@ -55,7 +54,7 @@ struct NewDefect {
   std::string Title, Description, Criticality, Status, TestCase, Requirement;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("title", &NewDefect::Title, "short summary of the bug"),
         field("description", &NewDefect::Description, omitempty,
               "Markdown description: steps to reproduce, expected and actual behaviour"),
@@ -64,7 +63,7 @@ struct NewDefect {
         field("test_case", &NewDefect::TestCase, omitempty,
               "test case that reveals the defect: test identifier, short ID or ID"),
         field("requirement", &NewDefect::Requirement, omitempty,
-              "requirement or task the defect violates, e.g. FR-12")};
+              "requirement or task the defect violates, e.g. FR-12"));
   }
 };
 
@@ -72,13 +71,13 @@ struct NewComment {
   std::string Ref, Type, Body;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("ref", &NewComment::Ref,
               "what to comment on: identifier (FR-12, AC-3) or, with type, a short ID, ID or name"),
         field("type", &NewComment::Type, omitempty,
               "requirement, task, constraint, defect, test_case, capability or component; may be omitted for "
               "identifiers like FR-12"),
-        field("body", &NewComment::Body, "Markdown comment text")};
+        field("body", &NewComment::Body, "Markdown comment text"));
   }
 };
 
@@ -86,12 +85,12 @@ struct NewConstraint {
   std::string Title, Category, Description, Compliance;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("title", &NewConstraint::Title, "the rule, as a short statement"),
         field("category", &NewConstraint::Category, omitempty,
               "constraint category prefix (e.g. AC) or name; omit for the product's default"),
         field("description", &NewConstraint::Description, omitempty, "Markdown description"),
-        field("compliance", &NewConstraint::Compliance, omitempty, "not_assessed (default), met or violated")};
+        field("compliance", &NewConstraint::Compliance, omitempty, "not_assessed (default), met or violated"));
   }
 };
 
@@ -100,14 +99,13 @@ struct ConstraintChange {
   std::optional<std::string> Title, Category, Description, Compliance;
 
   static constexpr auto Fields() {
-    return std::tuple{
+    return json::fields(
         field("ref", &ConstraintChange::Ref, "the constraint: identifier (AC-3) or ID"),
         field("title", &ConstraintChange::Title, omitempty, "new title"),
         field("category", &ConstraintChange::Category, omitempty,
               "new category prefix or name; the identifier changes with it"),
-        field("description", &ConstraintChange::Description, omitempty,
-              "new Markdown description; empty clears it"),
-        field("compliance", &ConstraintChange::Compliance, omitempty, "not_assessed, met or violated (FR-037)")};
+        field("description", &ConstraintChange::Description, omitempty, "new Markdown description; empty clears it"),
+        field("compliance", &ConstraintChange::Compliance, omitempty, "not_assessed, met or violated (FR-037)"));
   }
 };
 

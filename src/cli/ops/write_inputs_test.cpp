@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/ops/session.h"
-#include "json/record.h"
+#include "json/record_values.h"
 
 namespace ops {
 namespace {

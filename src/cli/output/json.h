@@ -7,13 +7,15 @@
 namespace output {
 
 base::Error WriteJSONValue(base::Writer& w, const json::Value& v);
+// A record (or any field type) v, described by ops.
+base::Error WriteJSONOf(base::Writer& w, const void* v, const json::detail::Ops& ops);
 
 template <class T>
 base::Error WriteJSON(base::Writer& w, const T& v) {
   if constexpr (std::is_same_v<T, json::Value>) {
     return WriteJSONValue(w, v);
   } else {
-    return WriteJSONValue(w, json::Encode(v));
+    return WriteJSONOf(w, &v, json::detail::opsOf<T>());
   }
 }
 

@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "base/context.h"
 #include "base/error.h"
@@ -29,7 +28,7 @@ struct Release {
   int64_t APILevel = 0;  // the service API level the release needs
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("version", &Release::Version), json::field("api_level", &Release::APILevel)};
+    return json::fields(json::field("version", &Release::Version), json::field("api_level", &Release::APILevel));
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/fs.h"
 #include "json/json.h"
+#include "json/record_values.h"
 
 namespace update {
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <tuple>
 
 #include "base/error.h"
 #include "base/timestamp.h"
@@ -18,8 +17,8 @@ struct State {
   std::string Latest;
 
   static constexpr auto Fields() {
-    return std::tuple{json::field("checked_at", &State::CheckedAt),
-                      json::field("latest", &State::Latest, json::omitempty)};
+    return json::fields(json::field("checked_at", &State::CheckedAt),
+                        json::field("latest", &State::Latest, json::omitempty));
   }
 };
 
