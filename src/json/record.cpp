@@ -77,6 +77,7 @@ Value Encode(const void* v, const Ops& ops) {
     case shape::list: {
       Value out = Value::array();
       const Ops& element = ops.element();
+      out.get_ref<Value::array_t&>().reserve(ops.size(v));
       for (size_t i = 0, n = ops.size(v); i < n; ++i) out.push_back(Encode(ops.at(const_cast<void*>(v), i), element));
       return out;
     }
@@ -100,6 +101,10 @@ Value Encode(const void* v, const Ops& ops) {
     case shape::document: return Value(as<Document>(v));
     case shape::record: {
       Value out = Value::object();
+      // Room for every member first: an object's keys are constant, so one
+      // that grows copies the members it holds, whole lists among them,
+      // instead of moving them.
+      out.get_ref<Value::object_t&>().reserve(ops.members.size());
       for (const Member& m : ops.members) {
         const void* member = m.at(const_cast<void*>(v));
         const Ops& memberOps = m.ops();
