@@ -91,7 +91,8 @@ Command exportCommand() {
             })) {
           return e;
         }
-        auto& [markdown, summary] = *spec;
+        const std::string& markdown = spec->first;
+        const ops::SpecificationView& summary = spec->second;
         exportView view{summary.ProductID, summary.Tasks, summary.SHA256};
         if (!o->documents.empty()) {
           auto written = writeDocumentFiles(app, files, o->documents);
