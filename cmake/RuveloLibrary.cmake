@@ -49,12 +49,14 @@ endfunction()
 
 # ruvelo_test_headers(<target>): the test framework's headers and the JSON
 # library's, which nearly every test file includes and which take seconds
-# to compile each time, compiled once for the target. Worth it from a few
-# files up; a target of fewer compiles them as it is.
+# to compile each time, compiled once for the target when files compile one
+# by one. Worth it from a few files up; a target of fewer compiles them as
+# it is. Batched (unity) builds read them once a batch already, and there
+# the precompiled header would cost more than it saves.
 function(ruvelo_test_headers target)
   get_target_property(sources ${target} SOURCES)
   list(LENGTH sources count)
-  if(count GREATER_EQUAL 4)
+  if(NOT CMAKE_UNITY_BUILD AND count GREATER_EQUAL 4)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
   endif()
 endfunction()

@@ -4,6 +4,8 @@
 
 namespace mock {
 
+// Handler names repeat from file to file; each file keeps its own.
+namespace comments_endpoints {
 namespace {
 
 base::Result<Reply> list(Call& c) {
@@ -42,8 +44,10 @@ base::Result<Reply> create(Call& c) {
 }
 
 }  // namespace
+}  // namespace comments_endpoints
 
 void AddCommentEndpoints(Router& r) {
+  using namespace comments_endpoints;
   r.Add("GET", "/products/{}/comments", list);
   r.Add("POST", "/products/{}/comments", create);
 }

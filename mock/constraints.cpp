@@ -8,6 +8,8 @@
 
 namespace mock {
 
+// Handler names repeat from file to file; each file keeps its own.
+namespace constraints_endpoints {
 namespace {
 
 base::Result<client::Constraint*> byRef(Call& c) {
@@ -134,8 +136,10 @@ base::Result<Reply> update(Call& c) {
 }
 
 }  // namespace
+}  // namespace constraints_endpoints
 
 void AddConstraintEndpoints(Router& r) {
+  using namespace constraints_endpoints;
   r.Add("GET", "/products/{}/constraints", list);
   r.Add("POST", "/products/{}/constraints", create);
   r.Add("GET", "/products/{}/constraints/{}", get);

@@ -5,6 +5,8 @@
 
 namespace mock {
 
+// Handler names repeat from file to file; each file keeps its own.
+namespace defects_endpoints {
 namespace {
 
 base::Result<client::Defect*> byRef(Call& c) {
@@ -118,8 +120,10 @@ base::Result<Reply> update(Call& c) {
 }
 
 }  // namespace
+}  // namespace defects_endpoints
 
 void AddDefectEndpoints(Router& r) {
+  using namespace defects_endpoints;
   r.Add("GET", "/products/{}/defects", list);
   r.Add("POST", "/products/{}/defects", create);
   r.Add("GET", "/products/{}/defects/{}", get);

@@ -12,6 +12,8 @@
 
 namespace mock {
 
+// Handler names repeat from file to file; each file keeps its own.
+namespace documents_endpoints {
 namespace {
 
 base::Result<StoredDocument*> byRef(Call& c) {
@@ -304,8 +306,10 @@ base::Result<Reply> restore(Call& c) {
 }
 
 }  // namespace
+}  // namespace documents_endpoints
 
 void AddDocumentEndpoints(Router& r) {
+  using namespace documents_endpoints;
   r.Add("GET", "/products/{}/documents", list);
   r.Add("POST", "/products/{}/documents", create);
   r.Add("GET", "/products/{}/documents/{}", get);

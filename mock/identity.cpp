@@ -8,6 +8,8 @@
 
 namespace mock {
 
+// Handler names repeat from file to file; each file keeps its own.
+namespace identity_endpoints {
 namespace {
 
 base::Result<Reply> version(Call& c) { return Data(c.model.Version); }
@@ -57,8 +59,10 @@ base::Result<Reply> capabilities(Call& c) { return Data(c.p().Capabilities); }
 base::Result<Reply> campaigns(Call& c) { return Data(c.p().Campaigns); }
 
 }  // namespace
+}  // namespace identity_endpoints
 
 void AddIdentityEndpoints(Router& r) {
+  using namespace identity_endpoints;
   r.Add("GET", "/version", version);
   r.Add("GET", "/user/me", me);
   r.Add("GET", "/products", products);

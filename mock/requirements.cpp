@@ -5,6 +5,8 @@
 
 namespace mock {
 
+// Handler names repeat from file to file; each file keeps its own.
+namespace requirements_endpoints {
 namespace {
 
 base::Result<client::Requirement*> byRef(Call& c) {
@@ -150,8 +152,10 @@ base::Result<Reply> update(Call& c) {
 }
 
 }  // namespace
+}  // namespace requirements_endpoints
 
 void AddRequirementEndpoints(Router& r) {
+  using namespace requirements_endpoints;
   r.Add("GET", "/products/{}/requirements", list);
   r.Add("POST", "/products/{}/requirements", create);
   r.Add("GET", "/products/{}/requirements/{}", get);

@@ -9,6 +9,8 @@
 
 namespace mock {
 
+// Handler names repeat from file to file; each file keeps its own.
+namespace specification_endpoints {
 namespace {
 
 std::string oneLine(std::string_view text) {
@@ -240,7 +242,11 @@ base::Result<Reply> specification(Call& c) {
 }
 
 }  // namespace
+}  // namespace specification_endpoints
 
-void AddSpecificationEndpoints(Router& r) { r.Add("GET", "/products/{}/specification", specification); }
+void AddSpecificationEndpoints(Router& r) {
+  using namespace specification_endpoints;
+  r.Add("GET", "/products/{}/specification", specification);
+}
 
 }  // namespace mock

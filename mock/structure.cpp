@@ -7,6 +7,8 @@
 
 namespace mock {
 
+// Handler names repeat from file to file; each file keeps its own.
+namespace structure_endpoints {
 namespace {
 
 // A trimmed name that is not empty and that no other item of the list has
@@ -210,8 +212,10 @@ base::Result<Reply> capabilityDefects(Call& c) {
 }
 
 }  // namespace
+}  // namespace structure_endpoints
 
 void AddStructureEndpoints(Router& r) {
+  using namespace structure_endpoints;
   r.Add("POST", "/products/{}/components", createComponent);
   r.Add("PATCH", "/products/{}/components/{}", updateComponent);
   r.Add("DELETE", "/products/{}/components/{}", deleteComponent);

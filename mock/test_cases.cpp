@@ -7,6 +7,8 @@
 
 namespace mock {
 
+// Handler names repeat from file to file; each file keeps its own.
+namespace test_cases_endpoints {
 namespace {
 
 base::Result<client::TestCase*> byID(Call& c) {
@@ -203,8 +205,10 @@ base::Result<Reply> campaignResults(Call& c) {
 }
 
 }  // namespace
+}  // namespace test_cases_endpoints
 
 void AddTestCaseEndpoints(Router& r) {
+  using namespace test_cases_endpoints;
   r.Add("GET", "/products/{}/test-cases", list);
   r.Add("POST", "/products/{}/test-cases", create);
   r.Add("GET", "/products/{}/test-cases/{}", get);

@@ -11,6 +11,8 @@
 
 namespace mock {
 
+// Handler names repeat from file to file; each file keeps its own.
+namespace test_runs_endpoints {
 namespace {
 
 // One test of the run: all results reported under its identifier.
@@ -228,7 +230,11 @@ base::Result<Reply> ingest(Call& c) {
 }
 
 }  // namespace
+}  // namespace test_runs_endpoints
 
-void AddTestRunEndpoints(Router& r) { r.Add("POST", "/products/{}/test-runs", ingest); }
+void AddTestRunEndpoints(Router& r) {
+  using namespace test_runs_endpoints;
+  r.Add("POST", "/products/{}/test-runs", ingest);
+}
 
 }  // namespace mock

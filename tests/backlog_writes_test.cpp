@@ -8,6 +8,7 @@
 #include "cli/ops/requirement_views.h"
 #include "support/json_shape.h"
 #include "support/mock_product.h"
+#include "support/seed_items.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 class BacklogWrites : public MockProductTest {};
-
-const char* const kInProgress = "dc2a4040-a4a6-5df2-8d4d-9deb1f946135";
 
 TEST_F(BacklogWrites, StatusChangesSendOnlyTheStatusAndShowTheItem) {
   mock().clearRequests();

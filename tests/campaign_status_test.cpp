@@ -15,7 +15,7 @@ using ::testing::UnorderedElementsAre;
 
 class CampaignStatus : public MockProductTest {};
 
-const std::string kSprint12 =
+const std::string kSprint12Markdown =
     "# Campaign: Sprint 12 regression\n\n"
     "- **Status:** active\n- **Verdict:** failing\n- **Planned:** 2025-05-12\n"
     "- **Results:** 11 total — 2 passed, 3 failed, 1 blocked, 1 retest, 3 pending, 1 skipped\n\n"
@@ -30,8 +30,8 @@ const std::string kSprint12 =
 
 TEST_F(CampaignStatus, ActiveOrNamedCampaign) {
   expectAll({
-      {{"campaign", "status"}, 0, kSprint12},
-      {{"campaign", "status", "-o", "md"}, 0, kSprint12},
+      {{"campaign", "status"}, 0, kSprint12Markdown},
+      {{"campaign", "status", "-o", "md"}, 0, kSprint12Markdown},
       // A name of several words needs no quoting, and its case does not matter.
       {{"campaign", "status", "release", "0.9", "REGRESSION"},
        0,

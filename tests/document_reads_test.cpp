@@ -7,6 +7,7 @@
 #include "support/http.h"
 #include "support/json_shape.h"
 #include "support/mock_product.h"
+#include "support/seed_items.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ class DocumentReads : public MockProductTest {
                   .hasBody = true});
   }
 };
-
-const char* const kDOC1 = "1510279c-83d9-5520-9f2c-6e69d34bddde";
 
 TEST_F(DocumentReads, Lists) {
   const std::string header = "| ID | Title | Format | State | Rev |\n| --- | --- | --- | --- | --- |\n";

@@ -31,7 +31,7 @@ class DocumentWrites : public MockProductTest {
   }
 };
 
-const char* const kDOC3 = "/P/documents/8863ebde-7349-50ce-a40d-8b801123627f";
+const std::string kDOC3Path = "/P/documents/8863ebde-7349-50ce-a40d-8b801123627f";
 
 TEST_F(DocumentWrites, CreateResolvesPlacementAndShowsTheDocument) {
   const std::string dir = ::testing::TempDir() + "doc-create";
@@ -116,7 +116,7 @@ TEST_F(DocumentWrites, UpdateSendsExactlyTheFlagsGiven) {
     const Outcome o = ruvelo(args, As{});
     EXPECT_EQ(o.code, 0) << c.body << "\n" << o.err;
     EXPECT_THAT(o.out, HasSubstr(c.shows)) << c.body;
-    EXPECT_THAT(writes(), ElementsAre("PATCH " + std::string(kDOC3) + " " + c.body));
+    EXPECT_THAT(writes(), ElementsAre("PATCH " + kDOC3Path + " " + c.body));
   }
 }
 
@@ -170,7 +170,7 @@ TEST_F(DocumentWrites, DeleteNeedsConfirmation) {
        "{\n  \"id\": \"468f4e4b-d3c5-5c70-8fda-fc77083645c8\",\n  \"identifier\": \"DOC-7\",\n"
        "  \"title\": \"Public GraphQL schema\"\n}\n"},
   });
-  EXPECT_THAT(writes(), ElementsAre("DELETE " + std::string(kDOC3),
+  EXPECT_THAT(writes(), ElementsAre("DELETE " + kDOC3Path,
                                     "DELETE /P/documents/468f4e4b-d3c5-5c70-8fda-fc77083645c8"));
 }
 
@@ -182,9 +182,9 @@ TEST_F(DocumentWrites, LinksToRequirementsConstraintsAndTestCases) {
                                     "## Constraints\n\n- SC-1 Sessions expire after 30 days\n\n"
                                     "## Test cases\n\n- example.com/app/auth.TestLogin TestLogin (auth)\n"));
   const std::vector<std::string> added = {
-      std::string("POST ") + kDOC3 + "/requirements {\"target_id\":\"9446d897-1ef6-52d1-a10d-36d3ebc4c005\"}",
-      std::string("POST ") + kDOC3 + "/constraints {\"target_id\":\"c80be367-aec3-516a-bc2c-a9cbd00fe275\"}",
-      std::string("POST ") + kDOC3 + "/test-cases {\"target_id\":\"b6ad6968-22b2-5864-b4e0-7f41c584f533\"}"};
+      std::string("POST ") + kDOC3Path + "/requirements {\"target_id\":\"9446d897-1ef6-52d1-a10d-36d3ebc4c005\"}",
+      std::string("POST ") + kDOC3Path + "/constraints {\"target_id\":\"c80be367-aec3-516a-bc2c-a9cbd00fe275\"}",
+      std::string("POST ") + kDOC3Path + "/test-cases {\"target_id\":\"b6ad6968-22b2-5864-b4e0-7f41c584f533\"}"};
   EXPECT_EQ(writes(), added);
 
   mock().clearRequests();
@@ -194,9 +194,9 @@ TEST_F(DocumentWrites, LinksToRequirementsConstraintsAndTestCases) {
   EXPECT_EQ(ShapeMismatch<ops::DocumentDetail>(unlinked.out), "");
   EXPECT_THAT(unlinked.out, HasSubstr("\"title\": \"Export a group ledger as CSV\"\n    }\n  ],\n"
                                       "  \"constraints\": [],\n  \"test_cases\": [],\n"));
-  EXPECT_THAT(writes(), ElementsAre("DELETE " + std::string(kDOC3) + "/requirements/9446d897-1ef6-52d1-a10d-36d3ebc4c005",
-                                    "DELETE " + std::string(kDOC3) + "/constraints/c80be367-aec3-516a-bc2c-a9cbd00fe275",
-                                    "DELETE " + std::string(kDOC3) + "/test-cases/b6ad6968-22b2-5864-b4e0-7f41c584f533"));
+  EXPECT_THAT(writes(), ElementsAre("DELETE " + kDOC3Path + "/requirements/9446d897-1ef6-52d1-a10d-36d3ebc4c005",
+                                    "DELETE " + kDOC3Path + "/constraints/c80be367-aec3-516a-bc2c-a9cbd00fe275",
+                                    "DELETE " + kDOC3Path + "/test-cases/b6ad6968-22b2-5864-b4e0-7f41c584f533"));
 }
 
 TEST_F(DocumentWrites, LinkItemsResolveBeforeAnyLink) {

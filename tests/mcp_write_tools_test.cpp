@@ -10,6 +10,7 @@
 
 #include "base/fs.h"
 #include "support/mcp_product.h"
+#include "support/reports.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ using namespace testing_support;
 using ::testing::EndsWith;
 using ::testing::IsEmpty;
 
-const std::string kGoRun = std::string(RUVELO_REPORTS) + "/go-test.json";
 const char* const kRoleRefusal = "(not permitted for your Ruvelo role in this product; ask a product owner)";
 
 class McpWriteTools : public McpProductTest {

@@ -119,7 +119,7 @@ TEST_F(RequirementReads, BadFiltersAndUnknownItems) {
   EXPECT_THAT(constraintCategory.err, HasSubstr("UX (User experience)"));
 }
 
-const char* const kFR1 =
+const char* const kFR1Markdown =
     "# FR-1 Split an expense evenly\n\n"
     "- **Kind:** requirement\n- **Category:** Functional requirement\n- **Status:** Done\n- **Priority:** 3\n"
     "- **Flags:** active,closed\n- **Estimation:** 3\n- **Milestone:** Beta\n"
@@ -141,7 +141,7 @@ const char* const kFR1 =
 
 TEST_F(RequirementReads, RequirementDetailIsMarkdownInEveryTextFormat) {
   mock().clearRequests();
-  expectAll({{{"req", "show", "FR-1"}, 0, kFR1}, {{"req", "show", "fr-1", "-o", "md"}, 0, kFR1}});
+  expectAll({{{"req", "show", "FR-1"}, 0, kFR1Markdown}, {{"req", "show", "fr-1", "-o", "md"}, 0, kFR1Markdown}});
   // The item first; the rest go out together, each lookup list once.
   const std::vector<std::string> want = {
       "GET /P/requirements/FR-1",

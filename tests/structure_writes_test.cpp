@@ -6,6 +6,7 @@
 #include "cli/ops/structure_views.h"
 #include "support/json_shape.h"
 #include "support/mock_product.h"
+#include "support/seed_items.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ using ::testing::StartsWith;
 
 class StructureWrites : public MockProductTest {};
 
-const char* const kAPIServer = "88d7d180-2df5-5db5-b2e1-3f0acd986bb0";
 const char* const kWebApp = "8d07005a-a23f-5f15-acb1-e53142237d24";
-const char* const kExpenseSplitting = "2e2a4421-12b8-5538-849c-72e2ce608053";
 const char* const kDataExport = "0b037b49-b23a-53c8-b760-f51bffb0e5cc";
 
 TEST_F(StructureWrites, ComponentsAreCreatedChangedAndShownAlone) {
@@ -66,7 +65,7 @@ TEST_F(StructureWrites, CapabilitiesMoveBetweenComponentsAndProductLevel) {
        std::string("PATCH /P/capabilities/") + kDataExport + R"( {"component_id":")" + kWebApp + "\"}",
        "- **Component:** Web app\n"},
       {{"capability", "update", "Expense splitting", "--component", ""},
-       std::string("PATCH /P/capabilities/") + kExpenseSplitting + R"( {"component_id":""})",
+       std::string("PATCH /P/capabilities/") + kSplitting + R"( {"component_id":""})",
        "# Capability: Expense splitting\n"},
   };
   for (const Case& c : cases) {

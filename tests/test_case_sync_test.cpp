@@ -7,13 +7,12 @@
 #include "mock/control.h"
 #include "support/cli.h"
 #include "support/mock_product.h"
+#include "support/reports.h"
 
 namespace {
 
 using namespace testing_support;
 using ::testing::HasSubstr;
-
-const std::string kGoRun = std::string(RUVELO_REPORTS) + "/go-test.json";
 
 class TestCaseSync : public MockProductTest {
  protected:
@@ -64,7 +63,7 @@ TEST_F(TestCaseSync, CreatesTestCasesForTopLevelTestsThatHaveNone) {
 }
 
 TEST_F(TestCaseSync, TheClosingNoteFollowsRealCreationsOnly) {
-  const Outcome o = ruvelo({"test", "sync", std::string(RUVELO_REPORTS) + "/jest-junit.xml"});
+  const Outcome o = ruvelo({"test", "sync", reportFile("jest-junit.xml")});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out,
             "3 test cases created, 0 already existed\n"
@@ -78,7 +77,7 @@ TEST_F(TestCaseSync, TheClosingNoteFollowsRealCreationsOnly) {
 
 TEST_F(TestCaseSync, FailuresOfSync) {
   expectAll({
-      {{"test", "sync", std::string(RUVELO_REPORTS) + "/no-tests.xml"},
+      {{"test", "sync", reportFile("no-tests.xml")},
        1,
        "",
        "ruvelo: the report contains no tests\n"},

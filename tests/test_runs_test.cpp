@@ -12,16 +12,15 @@
 #include "json/json.h"
 #include "support/cli.h"
 #include "support/mock_product.h"
+#include "support/reports.h"
 
 namespace {
 
 using namespace testing_support;
 using ::testing::HasSubstr;
 
-std::string report(const std::string& name) { return std::string(RUVELO_REPORTS) + "/" + name; }
-
 std::string readReport(const std::string& name) {
-  base::Result<std::string> text = base::ReadFile(report(name));
+  base::Result<std::string> text = base::ReadFile(reportFile(name));
   EXPECT_TRUE(text.ok()) << text.error().Message();
   return text.ok() ? *text : "";
 }
@@ -123,7 +122,7 @@ TEST_F(TestRuns, EveryFormOfTheRealGoRunGivesTheSameResults) {
       {"go-test.txt", "go-text", 0, 1, 0},  // without -v only failures are printed
   };
   for (const auto& c : cases) {
-    const Outcome o = utest({report(c.file), "--dry-run", "-o", "json"});
+    const Outcome o = utest({reportFile(c.file), "--dry-run", "-o", "json"});
     ASSERT_EQ(o.code, 0) << c.file << ": " << o.err;
     const json::Document view = *json::Parse(o.out);
     EXPECT_EQ(view["format"], c.format) << c.file;
@@ -137,8 +136,8 @@ TEST_F(TestRuns, EveryFormOfTheRealGoRunGivesTheSameResults) {
 
 TEST_F(TestRuns, ReportsOfSeveralRunnersAreMergedInArgumentOrder) {
   mock().clearRequests();
-  const Outcome o = utest({report("TEST-com.example.tally.web.LoginPageTest.xml"), report("go-test.json"),
-                           report("pytest.xml"), report("jest-junit.xml"), "--dry-run", "-o", "json"});
+  const Outcome o = utest({reportFile("TEST-com.example.tally.web.LoginPageTest.xml"), reportFile("go-test.json"),
+                           reportFile("pytest.xml"), reportFile("jest-junit.xml"), "--dry-run", "-o", "json"});
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_EQ((*json::Parse(o.out))["format"], "junit,go-json,junit,junit");
   const auto runs = sentRuns();
@@ -299,7 +298,7 @@ TEST_F(TestRuns, RevisionAndBranchComeFromFlagsCIVariablesOrGit) {
 }
 
 TEST_F(TestRuns, BadInputIsRefusedBeforeAnyRequest) {
-  const std::string truncated = report("truncated.xml");
+  const std::string truncated = reportFile("truncated.xml");
   const struct {
     std::vector<std::string> args;
     std::string input;
@@ -307,14 +306,14 @@ TEST_F(TestRuns, BadInputIsRefusedBeforeAnyRequest) {
     std::string err;
   } cases[] = {
       {{"/nonexistent/report.json"}, "", 1, "ruvelo: open /nonexistent/report.json: no such file or directory\n"},
-      {{report("pytest.xml"), "/"}, "", 1, "ruvelo: read /: is a directory\n"},
+      {{reportFile("pytest.xml"), "/"}, "", 1, "ruvelo: read /: is a directory\n"},
       {{}, "", 1, "ruvelo: stdin: parse go-text: no test results found (run `go test -v` or `go test -json`)\n"},
       {{}, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18), 1,
        "ruvelo: stdin: parse go-text: no test results found (run `go test -v` or `go test -json`)\n"},
       {{truncated}, "", 1, "ruvelo: " + truncated + ": parse junit: "},
       {{"--format", "xml"}, "", 1, "ruvelo: unknown --format \"xml\" (use auto, go-json, go-text, junit)\n"},
       {{"--identifier-style", "Name"}, "", 1, "ruvelo: --identifier-style must be \"package\" or \"name\"\n"},
-      {{report("no-tests.xml")}, "", 0, ""},
+      {{reportFile("no-tests.xml")}, "", 0, ""},
   };
   for (const auto& c : cases) {
     mock().clearRequests();
@@ -323,7 +322,7 @@ TEST_F(TestRuns, BadInputIsRefusedBeforeAnyRequest) {
     EXPECT_EQ(o.err.substr(0, c.err.size()), c.err);
     EXPECT_TRUE(mock().requests().empty()) << o.err;
   }
-  const Outcome o = utest({report("no-tests.xml")});
+  const Outcome o = utest({reportFile("no-tests.xml")});
   EXPECT_EQ(o.out, "\nruvelo: 0 tests parsed (0 passed, 0 failed, 0 skipped)\nruvelo: nothing to upload\n");
 }
 

@@ -19,7 +19,7 @@ namespace {
 using namespace testing_support;
 using std::chrono::hours;
 
-const std::string kNewer = "v99.0.0";
+const std::string kLatestRelease = "v99.0.0";
 
 class UpdateCheck : public ::testing::Test {
  protected:
@@ -32,7 +32,7 @@ class UpdateCheck : public ::testing::Test {
 
   void SetUp() override {
     if (!update::Valid(*current)) GTEST_SKIP() << "a development build (" << *current << ") never checks";
-    site.putLatest(kNewer, 1);
+    site.putLatest(kLatestRelease, 1);
   }
 
   Invocation invocation(std::vector<std::string> args, const std::string& releases) const {
@@ -47,7 +47,7 @@ class UpdateCheck : public ::testing::Test {
     return runOnTerminal(invocation(std::move(args), site.url()), separateOutput);
   }
   std::string notice() const {
-    return "ruvelo: " + kNewer + " is available (you have " + *current + "); run `ruvelo update`\n";
+    return "ruvelo: " + kLatestRelease + " is available (you have " + *current + "); run `ruvelo update`\n";
   }
   std::string stateFile() const { return dir / "config/update-check.json"; }
   void writeState(const std::string& text) const {
@@ -68,7 +68,7 @@ TEST_F(UpdateCheck, NoticeComesAfterTheOutputOncePerDay) {
   EXPECT_EQ(o.terminal, version + notice());
   EXPECT_EQ(checks(), 1u);
   const update::LastCheck state = update::LoadState(stateFile());
-  EXPECT_EQ(state.latest, kNewer);
+  EXPECT_EQ(state.latest, kLatestRelease);
   EXPECT_LT(base::WallClock::now() - state.checkedAt, hours(1));
 
   // Within the day: no request and no notice, although the stored latest

@@ -9,6 +9,7 @@
 #include "json/json.h"
 #include "mock/control.h"
 #include "support/mock_product.h"
+#include "support/reports.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(WriteOnce, SyncStopsAtTheCreateWhoseConnectionEnded) {
   // name order, and the third create's connection ends unanswered.
   mock().clearRequests();
   mock().fault({.Method = "POST", .Path = productPath("/test-cases"), .Drop = "close", .Skip = 2});
-  const Outcome o = ruvelo({"test", "sync", std::string(RUVELO_REPORTS) + "/pytest.xml"});
+  const Outcome o = ruvelo({"test", "sync", reportFile("pytest.xml")});
   EXPECT_EQ(o.code, 2) << o.err;
   EXPECT_EQ(o.out, "");
   EXPECT_THAT(o.err, StartsWith("ruvelo: POST " + mock().url() + productPath("/test-cases: ")));
@@ -91,7 +92,7 @@ TEST_F(WriteOnce, SyncStopsAtTheCreateWhoseConnectionEnded) {
   EXPECT_EQ(sent("POST").count, 3);
 
   // The two created before it stay; the fourth was never asked for.
-  const Outcome dry = ruvelo({"test", "sync", std::string(RUVELO_REPORTS) + "/pytest.xml", "--dry-run"});
+  const Outcome dry = ruvelo({"test", "sync", reportFile("pytest.xml"), "--dry-run"});
   EXPECT_EQ(dry.out,
             "2 test cases would create, 2 already existed\n"
             "  tests.test_split.test_network  test_network (tests.test_split)\n"

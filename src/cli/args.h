@@ -64,6 +64,10 @@ base::Result<std::string> oneArg(std::string_view command, std::string_view syno
 base::Result<std::pair<std::string, std::string>> statusArgs(std::string_view command, const Args& args);
 // All arguments joined with blanks, so names need no quoting.
 base::Result<std::string> joinedRef(std::string_view usage, const Args& args);
+// The --yes that a delete command asks for.
+struct confirmOptions {
+  bool yes = false;
+};
 base::Error confirmDelete(std::string_view what, bool yes);
 
 std::string yesNo(bool b);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/app.h"
-#include "cli/errors.h"
+#include "cli/errors_testing.h"
 
 namespace cli {
 namespace {
@@ -19,11 +19,6 @@ struct fakeApp {
   explicit fakeApp(std::string input = "", std::string cwd = "/")
       : in(std::move(input)), app(IO{.Stdin = &in, .Stdout = &out, .Stderr = &err, .Cwd = std::move(cwd)}) {}
 };
-
-int codeOf(const base::Error& e) {
-  const auto* x = e.As<exitError>();
-  return x != nullptr ? x->code : -1;
-}
 
 TEST(TextFlags, SourcesAndConflicts) {
   char dir[] = "/tmp/ruvelo-args-XXXXXX";

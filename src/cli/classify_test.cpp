@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/errors.h"
+#include "cli/errors_testing.h"
 #include "cli/ops/errors.h"
 #include "client/errors.h"
 
 namespace cli {
 namespace {
-
-int codeOf(const base::Error& e) {
-  const auto* x = e.As<exitError>();
-  return x != nullptr ? x->code : -1;
-}
 
 TEST(UsageIfInput, KeepsServiceAndNotFoundErrors) {
   const base::Error api = base::Make<client::APIError>(403, "forbidden", "no");

@@ -21,8 +21,6 @@ using testing::TestServer;
 
 Engine::Options direct() { return Engine::Options{}; }
 
-base::Context background() { return base::Context(); }
-
 // A server whose one path answers only once the test is over.
 struct SlowServer {
   TestServer srv;
@@ -66,7 +64,7 @@ TEST(Engine, SendsMethodHeadersAndBodies) {
   for (const Case& c : cases) {
     Request req{.method = c.method, .url = srv.URL() + "/x", .headers = c.headers, .body = c.body};
     req.headers.push_back({"Authorization", "Bearer secret"});
-    base::Result<Response> res = engine.Perform(background(), req);
+    base::Result<Response> res = engine.Perform(base::Context(), req);
     ASSERT_TRUE(res.ok()) << c.method << ": " << res.error().Message();
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->body, c.want);
@@ -86,13 +84,13 @@ TEST(Engine, ReportsEveryStatusAsAResponse) {
   srv.Start();
   Engine engine(direct());
 
-  base::Result<Response> res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/gone"});
+  base::Result<Response> res = engine.Perform(base::Context(), {.method = "GET", .url = srv.URL() + "/gone"});
   ASSERT_TRUE(res.ok()) << res.error().Message();
   EXPECT_EQ(res->status, 503);
   EXPECT_EQ(res->header("Retry-After"), "7");
   EXPECT_EQ(res->body, "busy");
 
-  res = engine.Perform(background(), {.method = "HEAD", .url = srv.URL() + "/gone"});
+  res = engine.Perform(base::Context(), {.method = "HEAD", .url = srv.URL() + "/gone"});
   ASSERT_TRUE(res.ok()) << res.error().Message();
   EXPECT_EQ(res->status, 503);
   EXPECT_EQ(res->body, "");
@@ -104,7 +102,7 @@ TEST(Engine, ReusesOneConnectionForSequentialRequests) {
   srv.Start();
   Engine engine(direct());
   for (int i = 0; i < 20; ++i) {
-    base::Result<Response> res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/ping"});
+    base::Result<Response> res = engine.Perform(base::Context(), {.method = "GET", .url = srv.URL() + "/ping"});
     ASSERT_TRUE(res.ok()) << res.error().Message();
   }
   EXPECT_EQ(srv.connections(), 1u);
@@ -122,7 +120,7 @@ TEST(Engine, ConcurrentRequestsKeepReusingConnections) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < kEach; ++i) {
-        base::Result<Response> res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/ping"});
+        base::Result<Response> res = engine.Perform(base::Context(), {.method = "GET", .url = srv.URL() + "/ping"});
         if (res.ok() && res->body == "pong") ++ok;
       }
     });
@@ -151,7 +149,7 @@ TEST(Engine, ConcurrentRequestsUseAtMostFourConnections) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 12; ++t) {
     threads.emplace_back([&] {
-      base::Result<Response> res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/slow"});
+      base::Result<Response> res = engine.Perform(base::Context(), {.method = "GET", .url = srv.URL() + "/slow"});
       if (res.ok() && res->body == "done") ++ok;
     });
   }
@@ -186,12 +184,12 @@ TEST(Engine, NoResponseIsAnErrorWithTheReason) {
   const int port = ClosedPort();
   Engine engine(direct());
   base::Result<Response> res =
-      engine.Perform(background(), {.method = "GET", .url = "http://127.0.0.1:" + std::to_string(port) + "/"});
+      engine.Perform(base::Context(), {.method = "GET", .url = "http://127.0.0.1:" + std::to_string(port) + "/"});
   ASSERT_FALSE(res.ok());
   EXPECT_EQ(res.error().Message(), "connection refused");
   EXPECT_TRUE(base::IsOSError(res.error(), ECONNREFUSED));
 
-  res = engine.Perform(background(), {.method = "GET", .url = "ftp://127.0.0.1/"});
+  res = engine.Perform(base::Context(), {.method = "GET", .url = "ftp://127.0.0.1/"});
   ASSERT_FALSE(res.ok());
   EXPECT_EQ(res.error().Message(), "unsupported protocol scheme \"ftp\"");
 }
@@ -199,7 +197,7 @@ TEST(Engine, NoResponseIsAnErrorWithTheReason) {
 TEST(Engine, RejectsHeaderInjection) {
   Engine engine(direct());
   base::Result<Response> res = engine.Perform(
-      background(), {.method = "GET", .url = "http://127.0.0.1:1/", .headers = {{"X-A", "1\r\nX-B: 2"}}});
+      base::Context(), {.method = "GET", .url = "http://127.0.0.1:1/", .headers = {{"X-A", "1\r\nX-B: 2"}}});
   ASSERT_FALSE(res.ok());
   EXPECT_EQ(res.error().Message(), "invalid header field \"X-A\"");
 }
@@ -209,7 +207,7 @@ TEST(Engine, TimeLimitEndsTheAttemptAsAnExpiredDeadline) {
   Engine engine(direct());
   const auto start = base::Clock::now();
   base::Result<Response> res =
-      engine.Perform(background(), {.method = "GET", .url = slow.url(), .timeout = 200ms});
+      engine.Perform(base::Context(), {.method = "GET", .url = slow.url(), .timeout = 200ms});
   const auto took = base::Clock::now() - start;
   ASSERT_FALSE(res.ok());
   EXPECT_TRUE(res.error().Is(base::ErrDeadlineExceeded()));
@@ -237,12 +235,12 @@ TEST(Engine, StopsReadingPastTheBodyLimit) {
   srv.Start();
   Engine engine(direct());
   base::Result<Response> res =
-      engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/big", .maxBody = 1000});
+      engine.Perform(base::Context(), {.method = "GET", .url = srv.URL() + "/big", .maxBody = 1000});
   ASSERT_TRUE(res.ok()) << res.error().Message();
   EXPECT_TRUE(res->truncated);
   EXPECT_EQ(res->body.size(), 1000u);
 
-  res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/big", .maxBody = 1 << 20});
+  res = engine.Perform(base::Context(), {.method = "GET", .url = srv.URL() + "/big", .maxBody = 1 << 20});
   ASSERT_TRUE(res.ok()) << res.error().Message();
   EXPECT_FALSE(res->truncated);
   EXPECT_EQ(res->body.size(), 1u << 20);
@@ -266,12 +264,13 @@ TEST(Engine, RedirectsKeepAuthorizationOnlyOnTheSameHost) {
   Engine engine(direct());
   const std::vector<Header> auth = {{"Authorization", "Bearer secret"}};
 
-  base::Result<Response> res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/here", .headers = auth});
+  base::Result<Response> res =
+      engine.Perform(base::Context(), {.method = "GET", .url = srv.URL() + "/here", .headers = auth});
   ASSERT_TRUE(res.ok()) << res.error().Message();
   EXPECT_EQ(res->body, "auth=Bearer secret");
   EXPECT_EQ(res->header("Location"), "");  // the final response's fields only
 
-  res = engine.Perform(background(), {.method = "GET", .url = srv.URL() + "/away", .headers = auth});
+  res = engine.Perform(base::Context(), {.method = "GET", .url = srv.URL() + "/away", .headers = auth});
   ASSERT_TRUE(res.ok()) << res.error().Message();
   EXPECT_EQ(res->status, 200);
   EXPECT_EQ(res->body, "auth=");
@@ -288,15 +287,15 @@ TEST(Engine, GoesThroughTheProxyExceptForLoopback) {
   local.Start();
   Engine engine(Engine::Options{.proxy = {.httpProxy = proxy.URL(), .noProxy = "skip.test"}});
 
-  base::Result<Response> res = engine.Perform(background(), {.method = "GET", .url = "http://api.example.test/x"});
+  base::Result<Response> res = engine.Perform(base::Context(), {.method = "GET", .url = "http://api.example.test/x"});
   ASSERT_TRUE(res.ok()) << res.error().Message();
   EXPECT_EQ(res->body, "proxied http://api.example.test/x");
 
-  res = engine.Perform(background(), {.method = "GET", .url = local.URL() + "/"});
+  res = engine.Perform(base::Context(), {.method = "GET", .url = local.URL() + "/"});
   ASSERT_TRUE(res.ok()) << res.error().Message();
   EXPECT_EQ(res->body, "direct");
 
-  res = engine.Perform(background(), {.method = "GET", .url = "http://api.skip.test/x", .timeout = 5s});
+  res = engine.Perform(base::Context(), {.method = "GET", .url = "http://api.skip.test/x", .timeout = 5s});
   ASSERT_FALSE(res.ok());  // went direct, and the name does not resolve
   EXPECT_EQ(res.error().Message(), "no such host \"api.skip.test\"");
 }
@@ -308,13 +307,13 @@ TEST(Engine, VerifiesCertificates) {
   srv.Start();
 
   Engine untrusting(direct());
-  base::Result<Response> res = untrusting.Perform(background(), {.method = "GET", .url = srv.URL() + "/"});
+  base::Result<Response> res = untrusting.Perform(base::Context(), {.method = "GET", .url = srv.URL() + "/"});
   ASSERT_FALSE(res.ok());
   EXPECT_NE(res.error().Message().find("certificate"), std::string::npos) << res.error().Message();
 
   Engine trusting(Engine::Options{.caFile = cert.file()});
   for (int i = 0; i < 5; ++i) {
-    res = trusting.Perform(background(), {.method = "GET", .url = srv.URL() + "/"});
+    res = trusting.Perform(base::Context(), {.method = "GET", .url = srv.URL() + "/"});
     ASSERT_TRUE(res.ok()) << res.error().Message();
     EXPECT_EQ(res->body, "secure");
   }
@@ -345,7 +344,7 @@ TEST(Engine, RequestsThatMayNotBeRepeatedGoOutOnceOverHTTP2) {
     srv.ResetNext(1, c.resetCode);
     Request req{.method = c.method, .url = srv.URL() + "/item"};
     if (c.method != "GET" && c.method != "DELETE") req.body = "{}";
-    base::Result<Response> res = engine.Perform(background(), req);
+    base::Result<Response> res = engine.Perform(base::Context(), req);
     const std::string label = c.method + " reset " + std::to_string(c.resetCode);
     EXPECT_EQ(srv.Requests() - before, c.requests) << label;
     ASSERT_EQ(res.ok(), c.ok) << label << ": " << (res.ok() ? "" : res.error().Message());
@@ -353,7 +352,8 @@ TEST(Engine, RequestsThatMayNotBeRepeatedGoOutOnceOverHTTP2) {
     EXPECT_EQ(res.error().As<MaybeReceivedError>() != nullptr, c.method != "GET") << label;
   }
   // The connection stays usable.
-  base::Result<Response> res = engine.Perform(background(), {.method = "POST", .url = srv.URL() + "/item", .body = ""});
+  base::Result<Response> res =
+      engine.Perform(base::Context(), {.method = "POST", .url = srv.URL() + "/item", .body = ""});
   ASSERT_TRUE(res.ok()) << res.error().Message();
   EXPECT_EQ(res->status, 200);
 }
@@ -362,7 +362,7 @@ TEST(Engine, AWriteThatNeverWentOutIsNoMaybe) {
   const int port = ClosedPort();
   Engine engine(direct());
   base::Result<Response> res = engine.Perform(
-      background(), {.method = "POST", .url = "http://127.0.0.1:" + std::to_string(port) + "/", .body = "{}"});
+      base::Context(), {.method = "POST", .url = "http://127.0.0.1:" + std::to_string(port) + "/", .body = "{}"});
   ASSERT_FALSE(res.ok());
   EXPECT_EQ(res.error().As<MaybeReceivedError>(), nullptr);
 }

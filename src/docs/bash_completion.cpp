@@ -27,7 +27,7 @@ std::string spellings(const std::vector<Flag>& flags) {
 // global flags and their values may come first, a group is followed by its
 // subcommand, and flags with a value consume the next word unless the value
 // was joined with "=" (which bash splits off as a word of its own).
-constexpr const char* kFunctions = R"bash(
+constexpr const char* kBashFunctions = R"bash(
 # The completion kind of the value of flag $2 of command $1; fails when the
 # flag takes no value.
 _ruvelo_value() {
@@ -150,7 +150,7 @@ std::string BashCompletion(const Tree& tree) {
          "# The flags of each command; those of '*' are the global flags.\n"
          "declare -gA _ruvelo_flags=(\n" + flags + ")\n" +
          "# What the value of each flag that takes one completes to, by command|flag.\n"
-         "declare -gA _ruvelo_values=(\n" + values + ")\n" + kFunctions;
+         "declare -gA _ruvelo_values=(\n" + values + ")\n" + kBashFunctions;
 }
 
 }  // namespace docs

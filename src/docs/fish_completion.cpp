@@ -9,7 +9,7 @@ namespace {
 // and its subcommand, or help and the command it is asked about. Global
 // flags may come first; a flag with a value consumes the next word unless
 // the value is joined with "=".
-constexpr const char* kFunctions = R"fish(
+constexpr const char* kFishFunctions = R"fish(
 function __ruvelo_command
     set -l words (commandline -opc)
     set -e words[1]
@@ -92,7 +92,7 @@ std::string FishCompletion(const Tree& tree) {
   std::string out = "# fish completion for ruvelo, written from its command tree when ruvelo is built.\n\n"
                     "set -g __ruvelo_groups" + groups + "\n"
                     "# The flags that take a value, as command|flag; global flags have no command.\n"
-                    "set -g __ruvelo_valued" + valued + "\n" + kFunctions +
+                    "set -g __ruvelo_valued" + valued + "\n" + kFishFunctions +
                     "\nfunction __ruvelo_takes_value --argument-names cmd flag\n"
                     "    contains -- \"$cmd|$flag\" $__ruvelo_valued; or contains -- \"|$flag\" $__ruvelo_valued\n"
                     "end\n\n"

@@ -26,7 +26,7 @@ base::Result<std::string> withProduct(App& app, std::string path) {
   return path;
 }
 
-base::Error run(const base::Context& ctx, App& app, const Args& args, const apiOptions& o) {
+base::Error callAPI(const base::Context& ctx, App& app, const Args& args, const apiOptions& o) {
   if (args.empty() || args.size() > 2) return usageError("usage: ruvelo api [METHOD] PATH [--data JSON|@file|@-]");
   const std::string method = args.size() == 2 ? base::ToUpper(args[0]) : "GET";
   auto path = withProduct(app, args.back());
@@ -58,7 +58,7 @@ Command apiCommand() {
       .args = "[METHOD] PATH",
       .summary = "send an authenticated request to /api/v1 and print the response ({product} in PATH is replaced)",
       .flags = [o](FlagSet& fs) { fs.String("data", &o->data, "request body: JSON text, @file, or @- for stdin"); },
-      .run = [o](const base::Context& ctx, App& app, const Args& args) { return run(ctx, app, args, *o); },
+      .run = [o](const base::Context& ctx, App& app, const Args& args) { return callAPI(ctx, app, args, *o); },
   };
 }
 

@@ -40,10 +40,6 @@ struct docGetOptions {
   std::string file;
 };
 
-struct confirmOptions {
-  bool yes = false;
-};
-
 // What doc get printed or wrote; the content only when it went nowhere else.
 struct documentFileView {
   std::string Name;

@@ -19,10 +19,6 @@ struct nameBodyOptions {
   flagsSet given;
 };
 
-struct confirmOptions {
-  bool yes = false;
-};
-
 // A changed component, shown as a structure holding just that component.
 base::Error emitComponent(App& app, const ops::ComponentView& view) {
   return app.emit(view, [&](base::Writer& w, output::Format f) {

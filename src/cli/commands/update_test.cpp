@@ -7,7 +7,7 @@
 
 #include "base/fs.h"
 #include "cli/app.h"
-#include "cli/errors.h"
+#include "cli/errors_testing.h"
 #include "cli/update/testarchive.h"
 #include "cli/update/testdir.h"
 #include "cli/update/testsite.h"
@@ -26,12 +26,12 @@ class releaseSite : public update::TestSite {
   }
 };
 
-struct fakeApp {
+struct updateApp {
   base::StringWriter out, err;
   App app;
 
   // releasesURL: the value of RUVELO_RELEASES_URL ("": unset).
-  fakeApp(const std::string& releasesURL, const std::string& executable)
+  updateApp(const std::string& releasesURL, const std::string& executable)
       : app(IO{.Stdout = &out,
                .Stderr = &err,
                .Getenv = [releasesURL](std::string_view name) {
@@ -41,11 +41,6 @@ struct fakeApp {
                .Executable = [executable] { return base::Result<std::string>(executable); }}) {}
 };
 
-int codeOf(const base::Error& e) {
-  const auto* x = e.As<exitError>();
-  return x != nullptr ? x->code : -1;
-}
-
 TEST(Update, ADevelopmentBuildNeedsTheVersionNamed) {
   releaseSite site;
   update::TestDir dir;
@@ -53,7 +48,7 @@ TEST(Update, ADevelopmentBuildNeedsTheVersionNamed) {
   ASSERT_FALSE(base::WriteFileAtomic(exe, "old build", 0755, ".t-"));
   const runningBuild dev{"v1.1.0+dev.0123456789ab"};
 
-  fakeApp f(site.url(), exe);
+  updateApp f(site.url(), exe);
   const base::Error e = runUpdate(base::Context(), f.app, {}, {}, dev);
   EXPECT_EQ(e.Message(),
             "this is a development build (v1.1.0+dev.0123456789ab); pass the version to install, e.g. `ruvelo update "
@@ -65,7 +60,7 @@ TEST(Update, ADevelopmentBuildNeedsTheVersionNamed) {
   EXPECT_FALSE(runUpdate(base::Context(), f.app, {}, {.check = true}, dev));
   EXPECT_NE(f.out.str().find("Update available:  yes"), std::string::npos) << f.out.str();
 
-  fakeApp named(site.url(), exe);
+  updateApp named(site.url(), exe);
   const base::Error installed = runUpdate(base::Context(), named.app, {"v1.2.0"}, {}, dev);
   ASSERT_FALSE(installed) << installed.Message();
   EXPECT_EQ(*base::ReadFile(exe), kNewBuild);
@@ -80,7 +75,7 @@ TEST(Update, ABuildFromASourceReleaseIsUpdatedTheSameWay) {
   ASSERT_FALSE(base::WriteFileAtomic(exe, "old build", 0755, ".t-"));
 
   for (const Args& args : {Args{}, Args{"v1.2.0"}}) {
-    fakeApp f(site.url(), exe);
+    updateApp f(site.url(), exe);
     const base::Error e = runUpdate(base::Context(), f.app, args, {.force = true}, {"v1.0.1", true});
     EXPECT_EQ(e.Message(),
               "this ruvelo was built from a source release and installed with `cmake --install` or by a package "
@@ -124,7 +119,7 @@ TEST(Update, OnlyFromAReleaseSiteSomebodyNamed) {
     const size_t asked = site.requests().size();
     const runningBuild self{.version = "v1.0.1", .releaseSite = c.builtIn};
     if (c.err.empty()) {
-      fakeApp f(c.releasesURL, exe);
+      updateApp f(c.releasesURL, exe);
       const base::Error e = runUpdate(base::Context(), f.app, {}, {}, self);
       ASSERT_FALSE(e) << e.Message();
       EXPECT_EQ(*base::ReadFile(exe), kNewBuild);
@@ -132,7 +127,7 @@ TEST(Update, OnlyFromAReleaseSiteSomebodyNamed) {
     }
     for (const auto& [args, options] : {std::pair<Args, updateOptions>{{}, {}}, {{}, {.check = true}},
                                         {{"v1.2.0"}, {.force = true}}}) {
-      fakeApp f(c.releasesURL, exe);
+      updateApp f(c.releasesURL, exe);
       const base::Error e = runUpdate(base::Context(), f.app, args, options, self);
       EXPECT_EQ(e.Message(), c.err);
       EXPECT_EQ(codeOf(e), 1);
@@ -148,7 +143,7 @@ TEST(Update, ShowsTheDownloadOnATerminal) {
   update::TestDir dir;
   const std::string exe = dir / "ruvelo";
   ASSERT_FALSE(base::WriteFileAtomic(exe, "old build", 0755, ".t-"));
-  fakeApp f(site.url(), exe);
+  updateApp f(site.url(), exe);
   f.app.io.StderrIsTTY = true;
   const base::Error e = runUpdate(base::Context(), f.app, {}, {}, {"v1.0.1"});
   ASSERT_FALSE(e) << e.Message();

@@ -36,7 +36,7 @@ struct versionView {
   }
 };
 
-base::Error run(const base::Context& ctx, App& app, const Args& args) {
+base::Error showVersion(const base::Context& ctx, App& app, const Args& args) {
   if (!args.empty()) return usageError("version takes no arguments");
   versionView view{.Client = {.Version = buildinfo::String(), .APILevel = kAPILevel}};
   std::vector<output::Field> fields = {
@@ -69,7 +69,7 @@ Command versionCommand() {
   return Command{
       .name = "version",
       .summary = "show the client version and, if a server is configured, the server version",
-      .run = run,
+      .run = showVersion,
   };
 }
 

@@ -2,6 +2,7 @@
 // prefixes of at least four characters, and names.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ int rank(std::string_view criticality);
 
 // Whether the criticality is one of the four known ones.
 bool validCriticality(std::string_view criticality);
+
+// Whether a list of count items has reached the query's limit (0: none).
+inline bool reachedLimit(size_t count, int64_t limit) { return limit > 0 && count >= static_cast<size_t>(limit); }
 
 // The one candidate the reference names: first an exact ID, else every
 // candidate whose ID begins with the reference (ignoring case, only for

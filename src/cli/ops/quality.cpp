@@ -8,11 +8,6 @@
 #include "client/errors.h"
 
 namespace ops {
-namespace {
-
-bool reachedLimit(size_t count, int64_t limit) { return limit > 0 && count >= static_cast<size_t>(limit); }
-
-}  // namespace
 
 base::Result<std::vector<DefectSummary>> Session::ListDefects(Ctx ctx, const DefectQuery& q) {
   if (!q.Criticality.empty() && !validCriticality(q.Criticality)) {

@@ -1,15 +1,11 @@
 #include "base/concurrently.h"
 #include "base/text.h"
 #include "cli/ops/errors.h"
+#include "cli/ops/match.h"
 #include "cli/ops/session.h"
 #include "client/errors.h"
 
 namespace ops {
-namespace {
-
-bool reachedLimit(size_t count, int64_t limit) { return limit > 0 && count >= static_cast<size_t>(limit); }
-
-}  // namespace
 
 base::Result<std::vector<RequirementSummary>> Session::ListRequirements(Ctx ctx, const RequirementQuery& q) {
   if (!q.Kind.empty() && q.Kind != "requirement" && q.Kind != "task") {

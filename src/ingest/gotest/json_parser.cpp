@@ -57,7 +57,7 @@ template <class V>
 using textMap = std::unordered_map<std::string, V, textHash, std::equal_to<>>;
 using textSet = std::unordered_set<std::string, textHash, std::equal_to<>>;
 
-std::string_view statusOf(std::string_view action) {
+std::string_view statusOfAction(std::string_view action) {
   if (action == "pass") return report::kPassed;
   if (action == "fail") return report::kFailed;
   if (action == "skip") return report::kSkipped;
@@ -113,7 +113,7 @@ class jsonParser {
       outputs_[key(ev)] += ev.Output;
       return;
     }
-    const std::string_view status = statusOf(ev.Action);
+    const std::string_view status = statusOfAction(ev.Action);
     if (status.empty()) return;  // run, pause, cont and the like
     if (!packagesWithResults_.contains(ev.Package)) packagesWithResults_.emplace(ev.Package);
     report::Result& r = report_.Results.emplace_back();

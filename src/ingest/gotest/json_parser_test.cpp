@@ -47,7 +47,7 @@ constexpr std::string_view kBrokenBuild =
 {"Time":"2024-05-02T10:00:01+02:00","Action":"fail","Package":"example.com/broken","Elapsed":0,"FailedBuild":"example.com/broken [example.com/broken.test]"}
 )";
 
-report::Report parse(std::string_view input, bool qualify = true) {
+report::Report parsedJSON(std::string_view input, bool qualify = true) {
   base::StringReader in{std::string(input)};
   base::Result<report::Report> r = ParseJSON(in, qualify);
   EXPECT_TRUE(r.ok()) << r.error().Message();
@@ -55,7 +55,7 @@ report::Report parse(std::string_view input, bool qualify = true) {
 }
 
 TEST(ParseJSON, OneResultPerFinishedTestWithTheOutputOfFailedOnes) {
-  const report::Report r = parse(kCalcRun);
+  const report::Report r = parsedJSON(kCalcRun);
   EXPECT_EQ(r.Results,
             (std::vector<report::Result>{
                 {"example.com/calc.TestAdd", "passed", "", 4},
@@ -65,11 +65,11 @@ TEST(ParseJSON, OneResultPerFinishedTestWithTheOutputOfFailedOnes) {
             }));
   EXPECT_TRUE(r.Errors.empty());  // the package failed because of its tests
 
-  EXPECT_EQ(parse(kCalcRun, false).Results[1].Identifier, "TestDiv/by_zero");
+  EXPECT_EQ(parsedJSON(kCalcRun, false).Results[1].Identifier, "TestDiv/by_zero");
 }
 
 TEST(ParseJSON, ABuildFailureIsAPackageErrorWithTheCompilerOutput) {
-  const report::Report r = parse(std::string(kBrokenBuild) + std::string(kCalcRun));
+  const report::Report r = parsedJSON(std::string(kBrokenBuild) + std::string(kCalcRun));
   EXPECT_EQ(r.Results.size(), 4u);
   EXPECT_EQ(r.Errors, std::vector<std::string>{
                           "example.com/broken: build failed\n"
@@ -80,7 +80,7 @@ TEST(ParseJSON, ABuildFailureIsAPackageErrorWithTheCompilerOutput) {
 TEST(ParseJSON, ABuildFailureWrittenAsTextIsAPackageErrorWhereItStands) {
   // Go before 1.24 writes no event for a package that does not compile, only
   // its text line; a later failure of the same package adds nothing.
-  const report::Report r = parse(
+  const report::Report r = parsedJSON(
       "FAIL\texample.com/broken [build failed]\n"
       R"({"Action":"pass","Package":"example.com/a","Test":"TestOK"})" "\n"
       "FAIL\texample.com/other [build failed]\r\n"
@@ -99,7 +99,7 @@ TEST(ParseJSON, ABuildFailureWrittenAsTextIsAPackageErrorWhereItStands) {
 }
 
 TEST(ParseJSON, PackageFailuresOutsideTests) {
-  const report::Report r = parse(
+  const report::Report r = parsedJSON(
       R"({"Action":"pass","Package":"example.com/a","Test":"TestOK","Elapsed":0.1}
 {"Action":"output","Package":"example.com/a","Output":"panic: boom after the tests\n"}
 {"Action":"fail","Package":"example.com/a","Elapsed":0.2}
@@ -114,7 +114,7 @@ TEST(ParseJSON, PackageFailuresOutsideTests) {
 }
 
 TEST(ParseJSON, SkipsLinesThatAreNotEvents) {
-  const report::Report r = parse(
+  const report::Report r = parsedJSON(
       "\xEF\xBB\xBF{\"Action\":\"pass\",\"Package\":\"p\",\"Test\":\"TestA\"}\r\n"
       "go: downloading example.com/dep v1.0.0\r\n"
       "\n"

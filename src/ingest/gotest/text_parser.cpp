@@ -45,7 +45,7 @@ bool mayBePackage(std::string_view line) {
   return line.starts_with("ok") || line.starts_with("FAIL") || line.starts_with("?");
 }
 
-std::string_view statusOf(std::string_view verb) {
+std::string_view statusOfVerb(std::string_view verb) {
   if (verb == "PASS") return report::kPassed;
   if (verb == "FAIL") return report::kFailed;
   return report::kSkipped;
@@ -100,7 +100,7 @@ class textParser {
     resultsSeen_ = true;
     report::Result& r = pending_.emplace_back();
     r.Identifier = name;
-    r.Status = statusOf(verb);
+    r.Status = statusOfVerb(verb);
     r.DurationMS = report::DurationMS(seconds);
     if (r.Status == report::kFailed) {
       lastFailed_ = pending_.size() - 1;

@@ -43,7 +43,7 @@ constexpr std::string_view kQuiet =
     "ok  \texample.com/other\t(cached)\r\n"
     "FAIL\r\n";
 
-report::Report parse(std::string_view input, bool qualify = true) {
+report::Report parsedText(std::string_view input, bool qualify = true) {
   base::StringReader in{std::string(input)};
   base::Result<report::Report> r = ParseText(in, qualify);
   EXPECT_TRUE(r.ok()) << r.error().Message();
@@ -51,7 +51,7 @@ report::Report parse(std::string_view input, bool qualify = true) {
 }
 
 TEST(ParseText, VerboseOutput) {
-  const report::Report r = parse(kVerbose);
+  const report::Report r = parsedText(kVerbose);
   EXPECT_EQ(r.Results,
             (std::vector<report::Result>{
                 {"example.com/calc.TestAdd", "passed", "", 0},
@@ -63,18 +63,18 @@ TEST(ParseText, VerboseOutput) {
                 {"example.com/other.TestOther", "passed", "", 0},
             }));
   EXPECT_TRUE(r.Errors.empty());
-  EXPECT_EQ(parse(kVerbose, false).Results[2].Identifier, "TestDiv/by_zero");
+  EXPECT_EQ(parsedText(kVerbose, false).Results[2].Identifier, "TestDiv/by_zero");
 }
 
 TEST(ParseText, QuietOutputBelongsToTheFailureBeforeIt) {
-  const report::Report r = parse(kQuiet);
+  const report::Report r = parsedText(kQuiet);
   ASSERT_EQ(r.Results.size(), 1u);
   EXPECT_EQ(r.Results[0].Identifier, "example.com/calc.TestB");
   EXPECT_EQ(r.Results[0].Output, "    calc_test.go:40: first\n    calc_test.go:41: second\n");
 }
 
 TEST(ParseText, PackageFailuresWithoutAFailedTest) {
-  const report::Report r = parse(
+  const report::Report r = parsedText(
       "# example.com/broken [example.com/broken.test]\n"
       "./broken.go:3:1: syntax error: non-declaration statement outside function body\n"
       "FAIL\texample.com/broken [build failed]\n"
@@ -90,7 +90,7 @@ TEST(ParseText, PackageFailuresWithoutAFailedTest) {
 }
 
 TEST(ParseText, AFailedTestOfABrokenBuildKeepsNoOutput) {
-  const report::Report r = parse(
+  const report::Report r = parsedText(
       "--- FAIL: TestA (0.00s)\n"
       "    a_test.go:1: boom\n"
       "FAIL\texample.com/a [build failed]\n");
@@ -101,7 +101,7 @@ TEST(ParseText, AFailedTestOfABrokenBuildKeepsNoOutput) {
 }
 
 TEST(ParseText, ResultsWithoutAPackageLineKeepTheirBareNames) {
-  const report::Report r = parse(
+  const report::Report r = parsedText(
       "=== RUN   TestA\n"
       "    a_test.go:7: broken\n"
       "--- FAIL: TestA (0.abc s)\n"  // not a result line: an output line of TestA
@@ -111,7 +111,7 @@ TEST(ParseText, ResultsWithoutAPackageLineKeepTheirBareNames) {
 }
 
 TEST(ParseText, FramesAloneGiveAnEmptyReport) {
-  const report::Report r = parse("=== RUN   TestA\n=== RUN   TestA/sub\n");
+  const report::Report r = parsedText("=== RUN   TestA\n=== RUN   TestA/sub\n");
   EXPECT_TRUE(r.Results.empty());
   EXPECT_TRUE(r.Errors.empty());
 }
