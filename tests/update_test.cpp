@@ -31,7 +31,7 @@ class Update : public ::testing::Test {
     // runs the same.
     const update::TestDir scratch;
     const std::string lean = scratch / "ruvelo";
-    const Outcome stripped = runTool("objcopy", {"--strip-debug", RuveloBinary(), lean});
+    const Outcome stripped = runTool(RUVELO_OBJCOPY, {"--strip-debug", RuveloBinary(), lean});
     ASSERT_EQ(stripped.code, 0) << stripped.err;
     build = new std::string(*base::ReadFile(lean));
     // Bytes after the end of an ELF file are never loaded, so the release
