@@ -84,7 +84,10 @@ std::optional<WallClock::time_point> ParseRFC3339(std::string_view text) {
   }
   if (pos != text.size()) return std::nullopt;
 
-  const int64_t secs = sys_days(date).time_since_epoch().count() * 86400 + hour * 3600 + minute * 60 + second - offset;
+  // Days count in an int in some C++ libraries (libc++): widened before
+  // they become seconds.
+  const int64_t days = sys_days(date).time_since_epoch().count();
+  const int64_t secs = days * 86400 + hour * 3600 + minute * 60 + second - offset;
   // Nanoseconds in 64 bits reach about 292 years either side of 1970.
   constexpr int64_t kMaxSecs = INT64_MAX / 1'000'000'000 - 1;
   if (secs > kMaxSecs || secs < -kMaxSecs) return std::nullopt;
