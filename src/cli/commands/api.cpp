@@ -45,7 +45,7 @@ base::Error callAPI(const base::Context& ctx, App& app, const Args& args, const 
   if (!response.ok()) return response.error();
   if (base::Error e = writeBody(*app.io.Stdout, response->body)) return e;
   if (response->status >= 200 && response->status <= 299) return base::Error();
-  (void)app.io.Stderr->Write("ruvelo: " + client::ParseError(*response).Message() + "\n");
+  (void)app.io.Stderr->Write("ruvelo: " + base::EscapeControls(client::ParseError(*response).Message()) + "\n");
   return silent(response->status == 404 ? 3 : 2);
 }
 

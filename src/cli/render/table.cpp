@@ -34,7 +34,7 @@ std::string oneLine(std::string_view s) {
     }
     if (pendingSpace) out += ' ';
     pendingSpace = false;
-    out.append(s.substr(i, n));
+    base::AppendEscapedControls(out, s.substr(i, n));
   }
   return out;
 }

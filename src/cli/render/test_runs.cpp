@@ -9,6 +9,7 @@
 namespace render {
 namespace {
 
+using base::EscapeControls;
 using client::TestRunOutcome;
 using client::TestRunReport;
 
@@ -39,7 +40,7 @@ std::string padRight(std::string text, size_t width) {
 std::string campaignLabel(const TestRunReport& r) {
   std::string label = "campaign";
   if (r.Campaign) label += " " + base::Quote(r.Campaign->Name);
-  if (!r.Environment.empty()) label += " [" + r.Environment + "]";
+  if (!r.Environment.empty()) label += " [" + EscapeControls(r.Environment) + "]";
   return label;
 }
 
@@ -49,7 +50,7 @@ void writeUnmatched(std::string& out, const TestRunReport& r) {
     const std::string_view reason = unrecordedReason(o.Outcome);
     if (reason.empty()) continue;
     if (o.Status == "failed") {
-      out += "  FAILED  " + o.TestIdentifier + " (not recorded: " + std::string(reason) + ")\n";
+      out += "  FAILED  " + EscapeControls(o.TestIdentifier) + " (not recorded: " + std::string(reason) + ")\n";
     } else {
       ++counted[std::string(reason)];
     }
@@ -73,11 +74,11 @@ void writeRecorded(std::string& out, const TestRunReport& r) {
   out += "\n";
   for (const TestRunOutcome& o : r.Results) {
     if (o.Outcome != "updated") continue;
-    out += "  " + padRight(base::ToUpper(o.Status), 7) + " " + o.TestIdentifier + " (" + o.PreviousStatus +
-           std::string(kArrow) + o.Status + ")";
+    out += "  " + padRight(EscapeControls(base::ToUpper(o.Status)), 7) + " " + EscapeControls(o.TestIdentifier) +
+           " (" + EscapeControls(o.PreviousStatus) + std::string(kArrow) + EscapeControls(o.Status) + ")";
     if (!o.Defect.empty()) {
       const std::string defect = o.DefectIdentifier.empty() ? o.DefectID.substr(0, 8) : o.DefectIdentifier;
-      out += ", defect " + defect + " " + o.Defect;
+      out += ", defect " + EscapeControls(defect + " " + o.Defect);
     }
     out += "\n";
   }
@@ -108,7 +109,7 @@ base::Error TestRun(base::Writer& w, const ops::TestRunView& v) {
   std::string out = "\nruvelo: " + std::to_string(n.Passed + n.Failed + n.Skipped) + " tests parsed (" +
                     std::to_string(n.Passed) + " passed, " + std::to_string(n.Failed) + " failed, " +
                     std::to_string(n.Skipped) + " skipped)";
-  for (const std::string& e : v.Errors) out += "\n  error: " + firstLine(e);
+  for (const std::string& e : v.Errors) out += "\n  error: " + EscapeControls(firstLine(e));
   out += "\n";
   if (!v.Report) {
     out += "ruvelo: nothing to upload\n";
@@ -126,7 +127,9 @@ base::Error TestRun(base::Writer& w, const ops::TestRunView& v) {
 base::Error Sync(base::Writer& w, const ops::SyncResult& r) {
   std::string out = std::to_string(r.Created.size()) + " test cases " + (r.DryRun ? "would create" : "created") + ", " +
                     std::to_string(r.Existing) + " already existed\n";
-  for (const ops::TestCaseSummary& t : r.Created) out += "  " + t.TestIdentifier + "  " + t.Title + "\n";
+  for (const ops::TestCaseSummary& t : r.Created) {
+    out += "  " + EscapeControls(t.TestIdentifier) + "  " + EscapeControls(t.Title) + "\n";
+  }
   if (!r.DryRun && !r.Created.empty()) {
     out += "New test cases join campaigns created from now on; an active campaign keeps its scope.\n";
   }
@@ -136,7 +139,9 @@ base::Error Sync(base::Writer& w, const ops::SyncResult& r) {
 base::Error SyncSummary(base::Writer& w, const ops::SyncResult& r) {
   std::string out = std::to_string(r.Created.size()) + " test cases " + (r.DryRun ? "would be created" : "created") +
                     ", " + std::to_string(r.Existing) + " already existed.\n";
-  for (const ops::TestCaseSummary& t : r.Created) out += "- `" + t.TestIdentifier + "` " + t.Title + "\n";
+  for (const ops::TestCaseSummary& t : r.Created) {
+    out += "- `" + EscapeControls(t.TestIdentifier) + "` " + EscapeControls(t.Title) + "\n";
+  }
   return w.Write(out);
 }
 
