@@ -17,6 +17,7 @@
 namespace {
 
 using namespace testing_support;
+using ::testing::HasSubstr;
 
 // One run with its standard output in a file, for outputs too large to
 // hold, and the peak resident memory of its process.
@@ -124,6 +125,25 @@ TEST_F(OutputBounds, TheDeepestAnswerTakenIsIndentedWithoutHoldingTheOutput) {
   EXPECT_EQ(deepest.outSize, 2 * (n - 1) * (n - 1) + 2 * n + (2 * n - 1));
   EXPECT_THAT(deepest.out, ::testing::StartsWith("[\n  [\n    [\n"));
   EXPECT_LT(extraMiB(deepest, ordinary), 64);
+}
+
+TEST_F(OutputBounds, AHugeTestNameDoesNotWidenTheDryRunTable) {
+  // 20,000 passing tests, one of them with a 100 KB name.
+  const std::string longName = "TestLong" + std::string(100 * 1024, 'x');
+  const auto passed = [](const std::string& name) {
+    return R"({"Action":"pass","Package":"example.com/app/big","Test":")" + name + R"(","Elapsed":0.01})" "\n";
+  };
+  std::string report;
+  for (int i = 0; i < 20000; ++i) report += passed(i == 10000 ? longName : "TestCase" + std::to_string(i));
+  const Measured ordinary = measure({"utest", "--dry-run", "--quiet", "--env", "linux-amd64"}, passed("TestOne"));
+  ASSERT_EQ(ordinary.code, 0) << ordinary.err;
+  const Measured big = measure({"utest", "--dry-run", "--quiet", "--env", "linux-amd64"}, report);
+  ASSERT_EQ(big.code, 0) << big.err;
+  EXPECT_LT(big.outSize, 10 << 20);
+  EXPECT_LT(extraMiB(big, ordinary), 100);
+  // The other names' column is as wide as they need; the long name prints
+  // whole and its line's next cell follows it.
+  EXPECT_THAT(big.out, HasSubstr("\nexample.com/app/big.TestCase0      passed  -          unknown_test_case\n"));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ base::Error Record(base::Writer& w, Format f, std::string_view title, const std:
     text.append(base::EscapeControls(field.Label)).append(":\t");
     text.append(field.Value.empty() ? "-" : base::EscapeControls(field.Value)) += '\n';
   }
-  return w.Write(Align(text));
+  return Align(w, text);
 }
 
 }  // namespace output

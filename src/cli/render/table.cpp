@@ -100,7 +100,7 @@ base::Error table(base::Writer& w, output::Format f, std::string_view empty, con
     }
     text += '\n';
   }
-  return w.Write(output::Align(text));
+  return output::Align(w, text);
 }
 
 }  // namespace render

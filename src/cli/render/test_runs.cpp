@@ -85,12 +85,18 @@ void writeRecorded(std::string& out, const TestRunReport& r) {
   writeUnmatched(out, r);
 }
 
+// The heading of a dry run; its table follows (dryRunTable).
 void writeDryRun(std::string& out, const TestRunReport& r) {
   if (r.Campaign) {
     out += "ruvelo: dry run against " + campaignLabel(r) + " \u2014 nothing recorded\n";
   } else {
     out += "ruvelo: dry run \u2014 no active campaign, nothing would be recorded\n";
   }
+}
+
+// The table of a dry run, written as its lines are laid out: with
+// thousands of tests it is most of the output.
+base::Error dryRunTable(base::Writer& w, const TestRunReport& r) {
   std::string rows = "TEST\tSTATUS\tTEST CASE\tEFFECT\n";
   for (const TestRunOutcome& o : r.Results) {
     std::string effect = o.Outcome == "updated" ? o.PreviousStatus + std::string(kArrow) + o.Status : o.Outcome;
@@ -99,7 +105,7 @@ void writeDryRun(std::string& out, const TestRunReport& r) {
     rows += oneLine(o.TestIdentifier) + "\t" + oneLine(o.Status) + "\t" + oneLine(testCase) + "\t" + oneLine(effect) +
             "\n";
   }
-  out += output::Align(rows);
+  return output::Align(w, rows);
 }
 
 }  // namespace
@@ -121,7 +127,8 @@ base::Error TestRun(base::Writer& w, const ops::TestRunView& v) {
     out += "ruvelo: no active campaign \u2014 results not recorded\n";
     writeUnmatched(out, *v.Report);
   }
-  return w.Write(out);
+  if (base::Error e = w.Write(out)) return e;
+  return v.Report && v.Report->DryRun ? dryRunTable(w, *v.Report) : base::Error();
 }
 
 base::Error Sync(base::Writer& w, const ops::SyncResult& r) {
