@@ -64,6 +64,15 @@ class OutputBounds : public MockProductTest {
     return m;
   }
 
+  // `api /products` answered with levels of nested arrays, "[[...]]".
+  static Measured apiOnBrackets(size_t levels) {
+    mock().fault({.Method = "GET",
+                  .Path = "/api/v1/products",
+                  .Status = 200,
+                  .Body = std::string(levels, '[') + std::string(levels, ']')});
+    return measure({"api", "/products"});
+  }
+
   // The memory the process needed beyond what an ordinary answer of the
   // same command needs, which takes out the sanitizers' own share.
   static long extraMiB(const Measured& m, const Measured& ordinary) {
@@ -95,12 +104,7 @@ TEST_F(OutputBounds, AnAnswerNestedTooDeepIsAnErrorNotACrash) {
   const Measured ordinary = measure({"api", "/products"});
   ASSERT_EQ(ordinary.code, 0) << ordinary.err;
 
-  constexpr size_t kLevels = 1000000;
-  mock().fault({.Method = "GET",
-                .Path = "/api/v1/products",
-                .Status = 200,
-                .Body = std::string(kLevels, '[') + std::string(kLevels, ']')});
-  const Measured deep = measure({"api", "/products"});
+  const Measured deep = apiOnBrackets(1000000);
   EXPECT_EQ(deep.code, 2);
   EXPECT_EQ(deep.err, "ruvelo: response from GET /products: invalid JSON: more than 10000 levels of nesting\n");
   EXPECT_EQ(deep.outSize, 0);
@@ -113,11 +117,7 @@ TEST_F(OutputBounds, TheDeepestAnswerTakenIsIndentedWithoutHoldingTheOutput) {
 
   // 20 KB of brackets at the depth limit indent to 200 MB.
   constexpr size_t kLevels = 10000;
-  mock().fault({.Method = "GET",
-                .Path = "/api/v1/products",
-                .Status = 200,
-                .Body = std::string(kLevels, '[') + std::string(kLevels, ']')});
-  const Measured deepest = measure({"api", "/products"});
+  const Measured deepest = apiOnBrackets(kLevels);
   EXPECT_EQ(deepest.code, 0) << deepest.err;
   // Each bracket on a line of its own, indented two blanks a level, but
   // the innermost pair "[]"; 2N-1 lines with a line feed each.
