@@ -1,11 +1,17 @@
 // Text that a member of the product wrote, through the real binary against
 // the mock: escape sequences, carriage returns and bells in comments,
-// titles and the service's error messages are shown, never sent to the
-// terminal; JSON carries them as JSON escapes.
+// titles, the service's error messages and a repository file are shown,
+// never sent to the terminal; JSON carries them as JSON escapes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
 #include "json/utf8.h"
+#include "support/cli.h"
 #include "support/mock_product.h"
 
 namespace {
@@ -98,6 +104,21 @@ TEST_F(ControlCharacters, TheServicesErrorMessagesAreEscaped) {
   EXPECT_EQ(json.code, 2);
   EXPECT_THAT(json.err, HasSubstr(R"("message": "\u001b]0;pwned\u0007Approved\rby the owner")"));
   EXPECT_THAT(json.err, Not(HasSubstr("\x1b")));
+}
+
+TEST_F(ControlCharacters, ARepositoryFilesServerIsShownEscapedInTheTokenWarning) {
+  char dir[] = "/tmp/ruvelo-repo-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string repoFile = std::string(dir) + "/.ruvelo.json";
+  std::ofstream(repoFile) << R"({"server": ")" << mock().url() << R"(/\u001b]0;pwned\u0007"})";
+  Ruvelo fromFile;
+  fromFile.cwd = dir;
+  fromFile.env = {{"RUVELO_TOKEN", kOwnerToken}};
+  const Outcome o = fromFile({"whoami"});
+  EXPECT_THAT(o.err, HasSubstr("sending the token from RUVELO_TOKEN to " + mock().url() + R"(/\x1b]0;pwned\x07, )"));
+  EXPECT_FALSE(obeyable(o.err)) << o.err;
+  std::remove(repoFile.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
