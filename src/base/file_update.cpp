@@ -29,8 +29,7 @@ Error UpdateFileInside(const std::string& root, const std::string& path, mode_t 
                ", outside " + root);
   }
 
-  const std::string name = BaseName(*target);
-  const Result<FileLock> lock = LockFile(JoinPath(DirName(*target), "." + name + ".lock"));
+  const Result<FileLock> lock = LockFile(LockPathFor(*target));
   if (!lock.ok()) return writeError(path, lock.error());
   // Opened without following a link, so that one put in place since the
   // path was resolved is not read through either.
@@ -44,7 +43,7 @@ Error UpdateFileInside(const std::string& root, const std::string& path, mode_t 
   Result<std::optional<std::string>> next = change(current);
   if (!next.ok()) return next.error();
   if (!*next) return Error();
-  if (Error e = WriteFileAtomic(*target, **next, mode, "." + name + ".")) return writeError(path, e);
+  if (Error e = WriteFileAtomic(*target, **next, mode, HiddenName(BaseName(*target)) + ".")) return writeError(path, e);
   return Error();
 }
 

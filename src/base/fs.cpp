@@ -97,6 +97,10 @@ FileLock::~FileLock() {
   ::close(fd_);
 }
 
+std::string LockPathFor(const std::string& path) {
+  return JoinPath(DirName(path), HiddenName(BaseName(path)) + ".lock");
+}
+
 Result<FileLock> LockFile(const std::string& path) {
   while (true) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -229,6 +233,10 @@ std::string CleanPath(std::string_view path) {
   const std::string joined = Join(parts, "/");
   if (absolute) return "/" + joined;
   return joined.empty() ? "." : joined;
+}
+
+std::string HiddenName(std::string_view name) {
+  return name.starts_with('.') ? std::string(name) : "." + std::string(name);
 }
 
 std::string AbsPath(std::string_view cwd, std::string_view path) {

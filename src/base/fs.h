@@ -55,6 +55,10 @@ class FileLock {
   std::string path_;
 };
 
+// The lock file that guards path: a hidden file beside it named after it
+// (".mcp.json.lock", ".CLAUDE.md.lock").
+std::string LockPathFor(const std::string& path);
+
 // Waits for the lock of path, creating the lock file (permissions 0600)
 // when needed; a symbolic link there is not followed. Failures read
 // "lock <path>: <reason>".
@@ -91,5 +95,7 @@ std::string BaseName(std::string_view path);
 // path itself when absolute, else joined to cwd; "." and ".." are resolved lexically.
 std::string AbsPath(std::string_view cwd, std::string_view path);
 std::string CleanPath(std::string_view path);
+// name, hidden: with a leading "." unless it has one.
+std::string HiddenName(std::string_view name);
 
 }  // namespace base

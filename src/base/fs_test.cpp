@@ -170,6 +170,8 @@ TEST(FS, Paths) {
   EXPECT_EQ(DirName("/c"), "/");
   EXPECT_EQ(BaseName("/a/b/"), "b");
   EXPECT_EQ(CleanPath("../a/./b/.."), "../a");
+  EXPECT_EQ(LockPathFor("/repo/CLAUDE.md"), "/repo/.CLAUDE.md.lock");
+  EXPECT_EQ(LockPathFor("/repo/.mcp.json"), "/repo/.mcp.json.lock");
 }
 
 }  // namespace

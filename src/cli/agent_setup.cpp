@@ -37,8 +37,7 @@ base::Result<agentFile> writeMCPConfig(const std::string& dir, bool force) {
           return base::Wrap(parsed.error(), result.File + " is not valid JSON: " + why);
         }
         if (!parsed->is_object()) {
-          return base::New(result.File + " is not valid JSON: the document is " + kindOf(*parsed) +
-                           ", not an object");
+          return base::New(result.File + " is not valid JSON: the document is " + kindOf(*parsed) + ", not an object");
         }
         config = std::move(*parsed);
       }
@@ -57,8 +56,7 @@ base::Result<agentFile> writeMCPConfig(const std::string& dir, bool force) {
     }
     // "ruvelo" from the search path, so the file works on every machine of
     // the repository; read-only, so an agent changes nothing unasked.
-    config["mcpServers"]["ruvelo"] = {{"command", "ruvelo"},
-                                      {"args", json::Document::array({"mcp", "--read-only"})}};
+    config["mcpServers"]["ruvelo"] = {{"command", "ruvelo"}, {"args", json::Document::array({"mcp", "--read-only"})}};
     return std::optional<std::string>(json::Dump(config) + "\n");
   };
   if (base::Error e = config::UpdateRepositoryFile(dir, result.File, merge)) return e;

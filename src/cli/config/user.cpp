@@ -58,9 +58,8 @@ base::Error SaveUser(const std::string& path, const User& user) {
 }
 
 base::Error UpdateUser(const std::string& path, const std::function<base::Result<bool>(User&)>& change) {
-  const std::string dir = base::DirName(path);
-  if (base::Error e = base::MkdirAll(dir, 0700)) return e;
-  const base::Result<base::FileLock> lock = base::LockFile(base::JoinPath(dir, "." + base::BaseName(path) + ".lock"));
+  if (base::Error e = base::MkdirAll(base::DirName(path), 0700)) return e;
+  const base::Result<base::FileLock> lock = base::LockFile(base::LockPathFor(path));
   if (!lock.ok()) return lock.error();
   base::Result<User> user = LoadUser(path);
   if (!user.ok()) return user.error();
