@@ -103,8 +103,11 @@ base::Result<PublicKey> ParsePublicKey(std::string_view base64) {
 }
 
 base::Result<Signature> ParseSignature(std::string_view file) {
-  if (file.ends_with('\n')) file.remove_suffix(1);
-  if (file.ends_with('\r')) file.remove_suffix(1);
+  if (file.ends_with("\r\n")) {
+    file.remove_suffix(2);
+  } else if (file.ends_with('\n')) {
+    file.remove_suffix(1);
+  }
   const std::optional<std::string> der = decodeBase64(file);
   if (!der) return notASignature();
   derReader outer(*der);

@@ -45,6 +45,7 @@ TEST(ParseSignature, TakesTheDERFormOnly) {
       "",
       "not base64",
       signatureFile(r, r) + "\n\n",
+      signatureFile(r, r) + "\r",
       " " + signatureFile(r, r),
       signatureFile(high, r),                                  // negative
       signatureFile(std::string(1, '\0') + r, r),              // a zero the number does not need

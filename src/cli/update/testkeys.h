@@ -58,4 +58,11 @@ class TestKey {
   std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key_;
 };
 
+// The key the release sites of a test process sign with, and the copies of
+// the executable under test trust: made on first use.
+inline const TestKey& testReleaseKey() {
+  static const TestKey key;
+  return key;
+}
+
 }  // namespace update

@@ -118,7 +118,7 @@ class TestSite {
 
   // The key the releases put here are signed with, for the client under
   // test to trust.
-  const TestKey key;
+  const TestKey& key = testReleaseKey();
 
  private:
   static std::string record(const std::string& version, int64_t apiLevel) {
