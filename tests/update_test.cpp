@@ -183,6 +183,7 @@ TEST_F(Update, BadDownloadsLeaveTheExecutableAsItWas) {
     std::string what;
     std::function<void(update::TestSite&)> damage;
     std::string message;  // after "ruvelo: "
+    bool listSigned = true;  // so the update names the key before it fails
   } cases[] = {
       {"checksum mismatch",
        [&](update::TestSite& s) { s.putSums(kNewer, base::SHA256Hex("something else") + "  " + name + "\n"); },
@@ -190,7 +191,8 @@ TEST_F(Update, BadDownloadsLeaveTheExecutableAsItWas) {
       {"checksum list not signed",
        [&](update::TestSite& s) { s.put(sums, base::SHA256Hex("something else") + "  " + name + "\n"); },
        kNewer + ": the release is not signed by a key this build of ruvelo trusts, so it was not installed (" +
-           "SHA256SUMS.sig was made by another key, or for another list)\n"},
+           "SHA256SUMS.sig was made by another key, or for another list)\n",
+       false},
       {"truncated download", [](update::TestSite& s) { s.cutShort(update::archivePath(kNewer)); },
        "GET " + site.url() + update::archivePath(kNewer) + ": "},
       {"no build for this platform", [&](update::TestSite& s) { s.putSums(kNewer, ""); },
@@ -217,7 +219,7 @@ TEST_F(Update, BadDownloadsLeaveTheExecutableAsItWas) {
 
     const Outcome o = ruvelo()({"update"});
     EXPECT_EQ(o.code, 2);
-    EXPECT_TRUE(o.err.starts_with("ruvelo: " + c.message)) << o.err;
+    EXPECT_TRUE(o.err.starts_with((c.listSigned ? signedLine(kNewer) : "") + "ruvelo: " + c.message)) << o.err;
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(installed(), *build);
     EXPECT_EQ(binDir(), std::vector<std::string>{"ruvelo"});

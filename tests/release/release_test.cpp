@@ -104,7 +104,7 @@ class Release : public ::testing::Test {
 TEST_F(Release, ACopyOfTheBuildUpdatesItselfFromTheTree) {
   const std::string archive = update::ArchiveName(kVersion, buildinfo::OS(), buildinfo::Arch());
   EXPECT_EQ(update::dirNames(kTree / kVersion),
-            (std::vector<std::string>{"SHA256SUMS", "SHA256SUMS.sig", archive, "release.json"}));
+            (std::vector<std::string>{"SHA256SUMS", "SHA256SUMS.sig", "release.json", archive}));
   const std::string record = R"({"version":"v99.0.0","api_level":)" +
                              std::to_string(clientOf(RuveloBinary()).apiLevel) + "}\n";
   EXPECT_EQ(*base::ReadFile(kTree / kVersion / "release.json"), record);
