@@ -168,9 +168,7 @@ TEST_F(Release, OnlyWhileItsSignatureHolds) {
                          ": the release is not signed by a key this build of ruvelo trusts, so it was not installed (" +
                          c.why + ")\n");
     EXPECT_EQ(o.out, "");
-    const std::vector<std::string> asked = site.requests();
-    EXPECT_EQ(std::vector<std::string>(asked.begin() + before, asked.end()),
-              (std::vector<std::string>{"/" + kVersion + "/release.json", sums, sums + ".sig"}))
+    EXPECT_EQ(site.requestsAfter(before), (std::vector<std::string>{"/" + kVersion + "/release.json", sums, sums + ".sig"}))
         << "no archive download";
     EXPECT_EQ(*base::ReadFile(exe), copy);
     EXPECT_EQ(update::dirNames(dir.path()), std::vector<std::string>{"ruvelo"});
@@ -306,6 +304,16 @@ TEST(ReleaseScript, StopsBeforeBuildingWithoutASiteOrWithOneThatIsNot) {
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// A key pair on another curve than the one releases are signed on, in dir:
+// p384.key and p384.pub.
+void makeP384Key(const update::TestDir& dir) {
+  const Outcome made = runTool(
+      "sh", {"-c", "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-384 -out p384.key && "
+                   "openssl pkey -in p384.key -pubout -out p384.pub"},
+      dir.path());
+  ASSERT_EQ(made.code, 0) << made.err;
+}
+
 TEST(ReleaseScript, StopsBeforeBuildingWithoutAKeyOrWithOneThatIsNot) {
   update::TestDir dir;
   const std::string out = dir / "out";
@@ -321,10 +329,7 @@ TEST(ReleaseScript, StopsBeforeBuildingWithoutAKeyOrWithOneThatIsNot) {
   // Keys that cannot sign, or cannot be trusted, stop it before anything
   // is shipped.
   ASSERT_EQ(runTool(kSource / "scripts/release-key", {"p256"}, dir.path()).code, 0);
-  ASSERT_EQ(runTool("openssl", {"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-384", "-out", "p384.key"},
-                    dir.path())
-                .code,
-            0);
+  makeP384Key(dir);
   const struct {
     std::vector<std::string> args;
     std::string err;
@@ -390,11 +395,7 @@ TEST(ReleaseKeys, OpensslSignaturesOfAHandWrittenListVerify) {
 TEST(ReleaseKeys, TheBuildAndTheUpdaterAgree) {
   update::TestDir dir;
   ASSERT_EQ(runTool(kSource / "scripts/release-key", {"maker"}, dir.path()).code, 0);
-  ASSERT_EQ(runTool("openssl", {"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-384", "-out", "p384.key"},
-                    dir.path())
-                .code,
-            0);
-  ASSERT_EQ(runTool("openssl", {"pkey", "-in", "p384.key", "-pubout", "-out", "p384.pub"}, dir.path()).code, 0);
+  makeP384Key(dir);
   const std::string maker = base64Of(dir / "maker.pub");
   const std::string other = update::TestKey().publicKey();
   const struct {

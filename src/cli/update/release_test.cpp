@@ -255,9 +255,7 @@ TEST(ReleaseClient, TakesOnlyAChecksumListATrustedKeySigned) {
     const auto got = download(c, "v1.2.3", buildinfo::OS(), buildinfo::Arch());
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.error().Message(), notSigned + tc.why + ")");
-    const std::vector<std::string> asked = site.requests();
-    EXPECT_EQ(std::vector<std::string>(asked.begin() + before, asked.end()),
-              (std::vector<std::string>{"/v1.2.3/SHA256SUMS", "/v1.2.3/SHA256SUMS.sig"}))
+    EXPECT_EQ(site.requestsAfter(before), (std::vector<std::string>{"/v1.2.3/SHA256SUMS", "/v1.2.3/SHA256SUMS.sig"}))
         << "no archive is fetched";
   }
 

@@ -3,6 +3,7 @@
 // up halfway or not answer at all.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -109,6 +110,11 @@ class TestSite {
   std::vector<std::string> requests() const {
     std::lock_guard lock(mu_);
     return requests_;
+  }
+  // The paths asked for after the first n.
+  std::vector<std::string> requestsAfter(size_t n) const {
+    std::lock_guard lock(mu_);
+    return std::vector<std::string>(requests_.begin() + std::min(n, requests_.size()), requests_.end());
   }
   std::vector<std::string> userAgents() const {
     std::lock_guard lock(mu_);
