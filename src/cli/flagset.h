@@ -57,6 +57,9 @@ class FlagSet {
 
   // Printed after a parse error and when help is asked for.
   std::function<void()> usage;
+  // After the usage of an unknown flag, a line naming the nearest flag
+  // there is (for a console: scripts read the text without it).
+  bool suggestFlags = false;
 
   // Parses flags up to the first positional argument or "--". On error the
   // message and the usage have been written to the output.
@@ -78,6 +81,7 @@ class FlagSet {
  private:
   base::Result<bool> parseOne();
   base::Error failf(std::string message);
+  void hintNearest(std::string_view typed) const;
   void bind(std::string_view name, Kind kind, void* target, std::string_view usage, std::string defValue,
             Completion completion = {});
 
