@@ -26,6 +26,7 @@ const char* const kUsage =
     "  login        store a personal access token for the server\n"
     "  logout       remove the stored token for the server\n"
     "  mcp          run a Model Context Protocol server on stdin/stdout for AI agents\n"
+    "  product      products on the server\n"
     "  req          requirements and tasks\n"
     "  task         tasks (shorthand for `req … --kind task`)\n"
     "  test         test cases\n"

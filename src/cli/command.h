@@ -30,7 +30,7 @@ struct Command {
   std::function<std::string()> details;
 };
 
-// The 22 top-level commands in table order, with fresh flag variables on
+// The 23 top-level commands in table order, with fresh flag variables on
 // every call.
 std::vector<Command> commands();
 

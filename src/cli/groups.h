@@ -25,6 +25,7 @@ Command capabilityGroup();
 Command defectGroup();
 Command testGroup();
 Command campaignGroup();
+Command productGroup();
 Command commentGroup();
 Command utestCommand();
 Command exportCommand();
