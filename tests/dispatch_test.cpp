@@ -16,6 +16,7 @@ const char* const kUsage =
     "  campaign     testing campaigns\n"
     "  capability   capabilities (testable feature areas)\n"
     "  comment      comments on any item\n"
+    "  completion   print the shell completion script, e.g. `source <(ruvelo completion bash)`\n"
     "  component    components (structural parts of the product)\n"
     "  constraint   constraints: rules that are met or violated\n"
     "  context      product briefing for agents: structure, constraints, current work, open defects, testing\n"

@@ -18,15 +18,18 @@ namespace cli {
 // Returned by Parse when help was asked for (after the usage was printed).
 const base::Error& ErrHelp();
 
-// What a shell offers when completing a text flag's value: nothing, one of
-// some words, a file name or a directory name.
+// What a shell offers when completing a text flag's value or an operand:
+// nothing, one of some words, a file name, a directory name, or names from
+// the product (identifiers, status names) that `ruvelo __complete SOURCE`
+// prints, the source being the one word in words.
 struct ValueCompletion {
-  enum class Kind { none, words, file, directory } kind = Kind::none;
+  enum class Kind { none, words, file, directory, product } kind = Kind::none;
   std::vector<std::string> words;
 
   static ValueCompletion Words(std::vector<std::string> words) { return {Kind::words, std::move(words)}; }
   static ValueCompletion File() { return {Kind::file, {}}; }
   static ValueCompletion Directory() { return {Kind::directory, {}}; }
+  static ValueCompletion Product(std::string source) { return {Kind::product, {std::move(source)}}; }
 };
 
 class FlagSet {

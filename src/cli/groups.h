@@ -31,5 +31,8 @@ Command utestCommand();
 Command exportCommand();
 Command agentGuideCommand();
 Command mcpCommand();
+Command completionCommand();
+// The hidden command behind the completion scripts' names from the product.
+Command completeCommand();
 
 }  // namespace cli

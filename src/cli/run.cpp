@@ -18,7 +18,9 @@ const Command* findCommand(const std::vector<Command>& list, std::string_view na
 void hintNearest(const App& app, std::string_view typed, const std::vector<Command>& list, size_t prefix) {
   if (!app.io.StderrIsTTY) return;
   std::vector<std::string> names;
-  for (const Command& c : list) names.push_back(c.name.substr(prefix));
+  for (const Command& c : list) {
+    if (!c.hidden) names.push_back(c.name.substr(prefix));
+  }
   if (prefix == 0) names.emplace_back("help");
   if (std::optional<std::string> near = Suggest(typed, names)) {
     const std::string full = prefix == 0 ? *near : list.front().name.substr(0, prefix) + *near;
@@ -97,7 +99,7 @@ int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io) {
       parseInterleaved(fs, std::vector<std::string>(rest.begin() + static_cast<long>(argStart), rest.end()));
   if (!positional.ok()) return positional.error().Is(ErrHelp()) ? 0 : 1;
 
-  if (base::Error e = app.setup()) return app.fail(e);
+  if (base::Error e = app.setup()) return cmd->hidden ? 0 : app.fail(e);
   const std::unique_ptr<updateCheck> check = startUpdateCheck(ctx, app, *cmd);
   int code = 0;
   if (base::Error e = cmd->run(ctx, app, *positional)) code = app.fail(e);

@@ -78,6 +78,7 @@ Command testSync() {
   return Command{
       .name = "test sync",
       .args = "[report files…]",
+      .operands = {ValueCompletion::File()},
       .summary = "create automatic test cases for tests in a report that have none (developer role)",
       .flags =
           [o](FlagSet& fs) {

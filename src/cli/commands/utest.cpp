@@ -134,6 +134,7 @@ Command utestCommand() {
   return Command{
       .name = "utest",
       .args = "[report files…]",
+      .operands = {ValueCompletion::File()},
       .summary = "record automated test results in the active testing campaign (reads stdin without files)",
       .flags =
           [o](FlagSet& fs) {
