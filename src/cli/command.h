@@ -28,6 +28,8 @@ struct Command {
   // the completions leave it out, and it never writes to standard error,
   // which is the terminal the user is typing at.
   bool hidden = false;
+  // Its output streams, or it talks with the user: never through a pager.
+  bool noPager = false;
   // Binds the command's own flags; the variables are captured by run.
   std::function<void(FlagSet&)> flags;
   Action run;  // none for a group

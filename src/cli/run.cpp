@@ -1,5 +1,6 @@
 #include "base/text.h"
 #include "cli/app.h"
+#include "cli/pager.h"
 #include "cli/suggest.h"
 #include "cli/update_check.h"
 
@@ -101,8 +102,19 @@ int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io) {
 
   if (base::Error e = app.setup()) return cmd->hidden ? 0 : app.fail(e);
   const std::unique_ptr<updateCheck> check = startUpdateCheck(ctx, app, *cmd);
-  int code = 0;
-  if (base::Error e = cmd->run(ctx, app, *positional)) code = app.fail(e);
+  // The pager has the terminal until it quits: errors and notices come
+  // after it.
+  std::optional<pagingWriter> paging;
+  if (const std::string pager = pagerCommand(app.io, *cmd); !pager.empty()) {
+    app.io.Stdout = &paging.emplace(app.io, pager);
+  }
+  base::Error failed = cmd->run(ctx, app, *positional);
+  if (paging) {
+    base::Error flushed = paging->finish();
+    app.io.Stdout = &out;
+    if (!failed) failed = std::move(flushed);
+  }
+  const int code = failed ? app.fail(failed) : 0;
   finish(check.get(), app);
   return code;
 }

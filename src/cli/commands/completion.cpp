@@ -31,6 +31,7 @@ Command completionCommand() {
       .name = "completion",
       .args = "bash|zsh|fish",
       .summary = "print the shell completion script, e.g. `source <(ruvelo completion bash)`",
+      .noPager = true,
       .run = [](const base::Context&, App& app, const Args& args) -> base::Error {
         const std::string shell = args.size() == 1 ? args[0] : "";
         std::string (*script)(const docs::Tree&) = shell == "bash"   ? docs::BashCompletion

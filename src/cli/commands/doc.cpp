@@ -291,6 +291,7 @@ Command docGet() {
       .args = "<DOC-3|ID>",
       .operands = {ValueCompletion::Product("documents")},
       .summary = "print a document's content byte for byte, or write it to a file",
+      .noPager = true,
       .flags =
           [o](FlagSet& fs) {
             fs.Int("revision", &o->revision, "an earlier revision instead of the current content");

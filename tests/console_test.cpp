@@ -1,0 +1,88 @@
+// What changes when standard output is a terminal: long output goes
+// through the pager. Piped output is covered by every other suite, which
+// checks its bytes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/fs.h"
+#include "base/fs_testing.h"
+#include "support/cli.h"
+#include "support/mock_product.h"
+#include "support/terminal.h"
+
+namespace {
+
+using namespace testing_support;
+using ::testing::HasSubstr;
+
+class Console : public MockProductTest {
+ protected:
+  void SetUp() override {
+    dir = base::testing::TempDir();
+    // A pager that keeps what it was given.
+    base::testing::WriteTextFile(dir + "/pager", "#!/bin/sh\ncat > \"$0.seen\"\n");
+    ASSERT_EQ(::chmod((dir + "/pager").c_str(), 0755), 0);
+  }
+
+  Ruvelo at(std::map<std::string, std::string> env) const {
+    Ruvelo r;
+    r.env = {{"RUVELO_SERVER", mock().url()}, {"RUVELO_TOKEN", kOwnerToken}, {"RUVELO_PRODUCT", kDemoProduct}};
+    r.env.insert(env.begin(), env.end());
+    return r;
+  }
+  std::string seen() const {
+    const base::Result<std::string> text = base::ReadFile(dir + "/pager.seen");
+    return text.ok() ? *text : "";
+  }
+
+  std::string dir;
+};
+
+TEST_F(Console, LongOutputGoesThroughThePager) {
+  const std::string piped = at({})({"context"}).out;
+  ASSERT_GT(std::count(piped.begin(), piped.end(), '\n'), 30);
+
+  const Ruvelo paged = at({{"PAGER", dir + "/pager"}, {"LINES", "30"}});
+  const TerminalOutcome o = runOnTerminal(paged.invocation({"context"}));
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(seen(), piped);
+  EXPECT_EQ(o.terminal.find("# "), std::string::npos) << "the pager alone showed the text";
+
+  // RUVELO_PAGER comes first, and empty or cat turn paging off.
+  for (const std::string off : {"", "cat"}) {
+    (void)std::remove((dir + "/pager.seen").c_str());
+    const Ruvelo plain = at({{"PAGER", dir + "/pager"}, {"RUVELO_PAGER", off}, {"LINES", "30"}});
+    const TerminalOutcome direct = runOnTerminal(plain.invocation({"context"}));
+    EXPECT_EQ(direct.code, 0);
+    EXPECT_EQ(seen(), "") << "RUVELO_PAGER=" << off;
+    EXPECT_THAT(direct.terminal, HasSubstr(piped.substr(0, 200)));
+  }
+}
+
+TEST_F(Console, ShortOutputAndStreamsAreNotPaged) {
+  const Ruvelo paged = at({{"PAGER", dir + "/pager"}, {"LINES", "30"}});
+  const TerminalOutcome shortOutput = runOnTerminal(paged.invocation({"campaign", "list"}));
+  EXPECT_EQ(shortOutput.code, 0);
+  EXPECT_EQ(seen(), "");
+  EXPECT_THAT(shortOutput.terminal, HasSubstr("Sprint 12 regression"));
+
+  // agent-guide is long, but with the pager's standard output a pipe, there is no pager.
+  const Outcome piped = paged({"agent-guide"});
+  EXPECT_EQ(piped.code, 0);
+  EXPECT_EQ(seen(), "");
+
+  // A command that streams never pages, however long its output.
+  const TerminalOutcome completion = runOnTerminal(paged.invocation({"completion", "bash"}));
+  EXPECT_EQ(completion.code, 0);
+  EXPECT_EQ(seen(), "");
+}
+
+// A pager that quits before reading everything is no failure.
+TEST_F(Console, QuittingThePagerEarlyIsNoError) {
+  const Ruvelo paged = at({{"PAGER", "head -c 10 >/dev/null"}, {"LINES", "10"}});
+  const TerminalOutcome o = runOnTerminal(paged.invocation({"export"}));
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.terminal.find("ruvelo:"), std::string::npos) << o.terminal;
+}
+
+}  // namespace
