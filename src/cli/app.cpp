@@ -23,6 +23,10 @@ base::Error App::setup() {
                          .allowHTTP = globals.allowHTTP});
   if (!resolved.ok()) return usageErr(resolved.error());
   settings = std::move(*resolved);
+  for (const std::string& file : settings.IgnoredRepoFiles) {
+    (void)io.Stderr->Write("ruvelo: warning: ignoring " + file +
+                           ": it is owned by another user and is not inside the git work tree\n");
+  }
   base::Result<output::Format> f = output::ParseFormat(settings.Output);
   if (!f.ok()) return usageErr(f.error());
   format = *f;

@@ -112,9 +112,7 @@ base::Error runInit(const base::Context& ctx, App& app, const Args& args, const 
     if (!c.ok()) return c.error();
     base::Result<client::Product> product = pickProduct(ctx, app, *c);
     if (!product.ok()) return product.error();
-    if (base::Error e = config::WriteRepo(view.File, config::Repo{c->Server(), product->ID})) {
-      return base::Wrap(e, "write " + view.File + ": " + e.Message());
-    }
+    if (base::Error e = config::WriteRepo(view.File, config::Repo{c->Server(), product->ID})) return e;
     view.Server = c->Server();
     fields.push_back({"File", view.File});
     fields.push_back({"Server", view.Server});
