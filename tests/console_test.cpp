@@ -39,11 +39,13 @@ class Console : public MockProductTest {
 };
 
 TEST_F(Console, LongOutputGoesThroughThePager) {
-  const std::string piped = at({})({"context"}).out;
+  // The Markdown source, so that what the pager gets can be compared with
+  // the piped bytes.
+  const std::string piped = at({})({"context", "-o", "md"}).out;
   ASSERT_GT(std::count(piped.begin(), piped.end(), '\n'), 30);
 
   const Ruvelo paged = at({{"PAGER", dir + "/pager"}, {"LINES", "30"}});
-  const TerminalOutcome o = runOnTerminal(paged.invocation({"context"}));
+  const TerminalOutcome o = runOnTerminal(paged.invocation({"context", "-o", "md"}));
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(seen(), piped);
   EXPECT_EQ(o.terminal.find("# "), std::string::npos) << "the pager alone showed the text";
@@ -52,7 +54,7 @@ TEST_F(Console, LongOutputGoesThroughThePager) {
   for (const std::string off : {"", "cat"}) {
     (void)std::remove((dir + "/pager.seen").c_str());
     const Ruvelo plain = at({{"PAGER", dir + "/pager"}, {"RUVELO_PAGER", off}, {"LINES", "30"}});
-    const TerminalOutcome direct = runOnTerminal(plain.invocation({"context"}));
+    const TerminalOutcome direct = runOnTerminal(plain.invocation({"context", "-o", "md"}));
     EXPECT_EQ(direct.code, 0);
     EXPECT_EQ(seen(), "") << "RUVELO_PAGER=" << off;
     EXPECT_THAT(direct.terminal, HasSubstr(piped.substr(0, 200)));
@@ -83,6 +85,39 @@ TEST_F(Console, QuittingThePagerEarlyIsNoError) {
   const TerminalOutcome o = runOnTerminal(paged.invocation({"export"}));
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.terminal.find("ruvelo:"), std::string::npos) << o.terminal;
+}
+
+// The Markdown detail views are laid out for the terminal; -o md keeps
+// the source, and NO_COLOR leaves out every escape sequence.
+TEST_F(Console, DetailViewsAreRenderedForTheTerminal) {
+  const Ruvelo console = at({{"RUVELO_PAGER", ""}, {"COLUMNS", "80"}});
+  const TerminalOutcome shown = runOnTerminal(console.invocation({"req", "show", "FR-2"}));
+  EXPECT_EQ(shown.code, 0);
+  EXPECT_THAT(shown.terminal, HasSubstr("FR-2 Split by shares or exact amounts"));
+  EXPECT_THAT(shown.terminal, HasSubstr("Kind:"));
+  EXPECT_EQ(shown.terminal.find("**"), std::string::npos) << shown.terminal;
+  EXPECT_EQ(shown.terminal.find("| --- |"), std::string::npos) << shown.terminal;
+  EXPECT_THAT(shown.terminal, HasSubstr("\x1b[1m"));
+
+  const TerminalOutcome source = runOnTerminal(console.invocation({"req", "show", "FR-2", "-o", "md"}));
+  EXPECT_EQ(source.terminal, at({})({"req", "show", "FR-2", "-o", "md"}).out);
+
+  const Ruvelo plain = at({{"RUVELO_PAGER", ""}, {"NO_COLOR", "1"}});
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"req", "show", "FR-2"}, {"doc", "show", "DOC-1"}, {"context"}, {"campaign", "status"}}) {
+    const TerminalOutcome o = runOnTerminal(plain.invocation(args));
+    EXPECT_EQ(o.code, 0) << args[0];
+    EXPECT_EQ(o.terminal.find('\x1b'), std::string::npos) << args[0] << ":\n" << o.terminal;
+    EXPECT_EQ(o.terminal.find("**"), std::string::npos) << args[0];
+  }
+}
+
+// A document's own headings stand behind a gutter, apart from the view's.
+TEST_F(Console, DocumentContentIsSetApart) {
+  const TerminalOutcome o = runOnTerminal(at({{"RUVELO_PAGER", ""}, {"NO_COLOR", "1"}}).invocation({"doc", "show", "DOC-1"}));
+  EXPECT_EQ(o.code, 0);
+  EXPECT_THAT(o.terminal, HasSubstr("Content\n───────\n\n│ "));
+  EXPECT_THAT(o.terminal, HasSubstr("\n\nRequirements\n────────────\n"));
 }
 
 }  // namespace

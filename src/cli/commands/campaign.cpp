@@ -35,7 +35,7 @@ Command campaignGroup() {
                      // A name with blanks may come as several words.
                      auto view = (*s)->CampaignStatus(ctx, base::Join(args, " "));
                      if (!view.ok()) return view.error();
-                     return app.emit(*view,
+                     return app.emitMarkdown(*view,
                                      [&](base::Writer& w, output::Format) { return render::Campaign(w, *view); });
                    },
                }},

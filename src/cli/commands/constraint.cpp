@@ -28,7 +28,7 @@ struct constraintWriteOptions {
 
 // A constraint as every constraint command prints it.
 base::Error emitConstraint(App& app, const ops::ConstraintDetail& d) {
-  return app.emit(d, [&](base::Writer& w, output::Format) { return render::Constraint(w, d); });
+  return app.emitMarkdown(d, [&](base::Writer& w, output::Format) { return render::Constraint(w, d); });
 }
 
 Command constraintList() {

@@ -27,7 +27,7 @@ struct defectCreateOptions {
 
 // A defect as every defect command prints it.
 base::Error emitDefect(App& app, const ops::DefectDetail& d) {
-  return app.emit(d, [&](base::Writer& w, output::Format) { return render::Defect(w, d); });
+  return app.emitMarkdown(d, [&](base::Writer& w, output::Format) { return render::Defect(w, d); });
 }
 
 Command defectList() {

@@ -57,6 +57,7 @@ struct documentFileView {
 
 // A document as written commands and `doc show` print it.
 base::Error emitDocument(App& app, const ops::DocumentDetail& d) {
+  if (app.atConsole()) return render::DocumentAtConsole(*app.io.Stdout, d, app.consoleStyle());
   return app.emit(d, [&](base::Writer& w, output::Format) { return render::Document(w, d); });
 }
 

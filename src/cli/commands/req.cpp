@@ -29,7 +29,7 @@ struct requirementCreateOptions {
 
 // A requirement or task as every requirement command prints it.
 base::Error emitRequirement(App& app, const ops::RequirementDetail& d) {
-  return app.emit(d, [&](base::Writer& w, output::Format) { return render::Requirement(w, d); });
+  return app.emitMarkdown(d, [&](base::Writer& w, output::Format) { return render::Requirement(w, d); });
 }
 
 Command requirementList(const std::string& group, const std::string& summary, const std::string& fixedKind) {

@@ -32,6 +32,8 @@ class doc {
   void gap() { buf_ += '\n'; }
   // Appends text unchanged.
   void raw(std::string_view s) { buf_.append(s); }
+  // What was appended so far, as it stands.
+  const std::string& raw() const { return buf_; }
 
   // The document with exactly one final line feed.
   std::string str() const;
