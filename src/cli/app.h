@@ -62,13 +62,16 @@ struct App {
   base::Result<std::shared_ptr<ops::Session>> session();
 
   // Self-update: a client of the release site (RUVELO_RELEASES_URL for
-  // this run, else the build's own site; a usage error when neither names
-  // one or RUVELO_RELEASES_URL names what cannot be one); the running
+  // this run, else the build's own site) that takes only releases signed by
+  // one of the build's own keys (a usage error when the build trusts no
+  // key, when no site is named or RUVELO_RELEASES_URL names what cannot be
+  // one); the running
   // executable with symbolic links resolved; the update check's state file
   // ("" when the user directory is unknown); and whether the configured
   // service is recent enough for a release (exit code 1 when it is not; a
   // service that cannot be asked does not stop an update).
-  base::Result<update::Client> updateClient(std::string_view builtInSite) const;
+  base::Result<update::Client> updateClient(std::string_view builtInSite,
+                                            const std::vector<std::string>& trustedKeys) const;
   base::Result<std::string> executable() const;
   std::string updateStateFile() const;
   base::Error checkServerSupports(const base::Context& ctx, const update::Release& release);

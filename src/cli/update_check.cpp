@@ -46,8 +46,9 @@ std::string fetchNotice(const update::Client& releases, const base::Context& ctx
 
 std::unique_ptr<updateCheck> startUpdateCheck(const base::Context& ctx, App& app, const Command& cmd) {
   if (!wanted(app, cmd)) return nullptr;
-  // Without a release site there is nobody to ask.
-  base::Result<update::Client> releases = app.updateClient(buildinfo::ReleaseSite());
+  // Without a release site there is nobody to ask, and without a key
+  // nothing that could be installed.
+  base::Result<update::Client> releases = app.updateClient(buildinfo::ReleaseSite(), buildinfo::ReleaseKeys());
   if (!releases.ok()) return nullptr;
   std::string current = buildinfo::String();
   std::string stateFile = app.updateStateFile();

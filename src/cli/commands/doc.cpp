@@ -316,7 +316,7 @@ Command docGet() {
         if (base::Error e = base::MkdirAll(dir, 0755)) return base::Wrap(e, "create " + dir + ": " + e.Message());
         if (base::Error e = writeFileAtomic(view.File, file->Body)) return e;
         return app.emit(view, [&](base::Writer& w, output::Format) {
-          return w.Write(view.Name + " written to " + view.File + "\n");
+          return w.Write(base::EscapeControls(view.Name) + " written to " + view.File + "\n");
         });
       },
   };

@@ -65,13 +65,15 @@ base::Result<client::Product> pickProduct(const base::Context& ctx, App& app, co
   if (!products.ok()) return products.error();
   if (products->empty()) return usageError("you are not a member of any product on this server");
   if (products->size() == 1) {
-    (void)app.io.Stderr->Write("Using the only product available: " + products->front().Name + "\n");
+    (void)app.io.Stderr->Write("Using the only product available: " + base::EscapeControls(products->front().Name) +
+                               "\n");
     return products->front();
   }
 
   std::string menu;
   for (size_t i = 0; i < products->size(); ++i) {
-    menu += "  " + std::to_string(i + 1) + ") " + (*products)[i].Name + "  (" + (*products)[i].ID + ")\n";
+    menu += "  " + std::to_string(i + 1) + ") " + base::EscapeControls((*products)[i].Name + "  (" + (*products)[i].ID) +
+            ")\n";
   }
   if (!app.io.StdinIsTTY) {
     menu.pop_back();

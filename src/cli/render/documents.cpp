@@ -100,10 +100,10 @@ base::Error Diff(base::Writer& w, const ops::DocumentDiffView& v) {
   if (v.Unified.empty()) notes.emplace_back("content unchanged");
   std::string text;
   if (!notes.empty()) {
-    text = v.Document + " revision " + std::to_string(v.From) + " → " + std::to_string(v.To) + ": " +
+    text = base::EscapeControls(v.Document) + " revision " + std::to_string(v.From) + " → " + std::to_string(v.To) + ": " +
            base::Join(notes, ", ") + "\n";
   }
-  text += v.Unified;
+  base::AppendEscapedControls(text, v.Unified);
   return w.Write(text);
 }
 

@@ -8,8 +8,9 @@ namespace {
 
 TEST(Cells, OneLineMdCellAndFlags) {
   EXPECT_EQ(oneLine("  a\t b\n\n c\u00a0d  "), "a b c d");
-  // Control characters, invalid bytes and text beyond ASCII stay as written.
-  EXPECT_EQ(oneLine("x\x01y\x7f \xffz\u2003caf\u00e9"), "x\x01y\x7f \xffz caf\u00e9");
+  // Control characters and invalid bytes are shown escaped; text beyond
+  // ASCII stays as written.
+  EXPECT_EQ(oneLine("x\x01y\x7f \xffz\u2003caf\u00e9"), "x\\x01y\\x7f \\xffz caf\u00e9");
   EXPECT_EQ(mdCell("a|b\nc"), "a\\|b c");
   EXPECT_EQ(flags({{"active", false}, {"coarse", false}}), "");
   EXPECT_EQ(flags({{"active", true}, {"coarse", false}, {"closed", true}}), "active,closed");
@@ -47,6 +48,20 @@ TEST(Doc, Primitives) {
             "# FR-1 Title\n\n- **Kind:** requirement\n\n## Description\n\n_none_\n\n## Capabilities\n\n_none_\n\n"
             "## Items\n\n- one\n- two\n\n_none_\n\n## Comments\n\n**ann** (2025-01-02):\n\nlooks good\n\n**** ():\n");
   EXPECT_EQ(doc().str(), "\n");
+}
+
+TEST(Doc, EverythingAppendedHasItsControlsEscaped) {
+  const std::string bad = "a\x1b]0;t\x07\rb";
+  const std::string shown = R"(a\x1b]0;t\x07\x0db)";  // in a table cell the CR is a blank
+  doc d;
+  d.h(1, bad);
+  d.text(bad);
+  d.list({bad});
+  d.kv(bad, bad);
+  d.table({"T"}, {{bad}});
+  d.raw(bad);
+  EXPECT_EQ(d.str(), "# " + shown + "\n\n" + shown + "\n\n- " + shown + "\n\n- **" + shown + ":** " + shown +
+                         "\n| T |\n| --- |\n| a\\x1b]0;t\\x07 b |\n\n" + shown + "\n");
 }
 
 TEST(Doc, CommentConfirmation) {

@@ -34,7 +34,7 @@ std::string oneLine(std::string_view s) {
     }
     if (pendingSpace) out += ' ';
     pendingSpace = false;
-    out.append(s.substr(i, n));
+    base::AppendEscapedControls(out, s.substr(i, n));
   }
   return out;
 }
@@ -100,7 +100,7 @@ base::Error table(base::Writer& w, output::Format f, std::string_view empty, con
     }
     text += '\n';
   }
-  return w.Write(output::Align(text));
+  return output::Align(w, text);
 }
 
 }  // namespace render

@@ -14,7 +14,8 @@ namespace render {
 
 using Row = std::vector<std::string>;
 
-// The text with every run of white space made one space, trimmed.
+// The text with every run of white space made one space, trimmed, and
+// other control characters escaped (base::EscapeControls).
 std::string oneLine(std::string_view s);
 // oneLine, with "|" escaped for a Markdown table cell.
 std::string mdCell(std::string_view s);
