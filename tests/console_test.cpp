@@ -6,6 +6,7 @@
 
 #include "base/fs.h"
 #include "base/fs_testing.h"
+#include "base/text.h"
 #include "support/cli.h"
 #include "support/mock_product.h"
 #include "support/terminal.h"
@@ -85,6 +86,23 @@ TEST_F(Console, QuittingThePagerEarlyIsNoError) {
   const TerminalOutcome o = runOnTerminal(paged.invocation({"export"}));
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.terminal.find("ruvelo:"), std::string::npos) << o.terminal;
+}
+
+// At 80 columns the lists cut their titles and names with "…" rather than
+// wrap; piped, they keep every character.
+TEST_F(Console, ListsFitTheTerminal) {
+  const Ruvelo console = at({{"RUVELO_PAGER", ""}, {"COLUMNS", "80"}});
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"defect", "list"}, {"req", "list"}, {"test", "list"}}) {
+    const TerminalOutcome o = runOnTerminal(console.invocation(args));
+    EXPECT_EQ(o.code, 0) << args[0];
+    EXPECT_THAT(o.terminal, HasSubstr("…")) << args[0];
+    for (const std::string& line : base::Split(o.terminal, "\n")) {
+      EXPECT_LE(base::CodePoints(line), 80u) << args[0] << ": " << line;
+    }
+    const std::string piped = at({})(args).out;
+    EXPECT_EQ(piped.find("…"), std::string::npos) << args[0];
+  }
 }
 
 // The Markdown detail views are laid out for the terminal; -o md keeps

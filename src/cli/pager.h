@@ -9,6 +9,7 @@
 
 #include "base/io.h"
 #include "cli/io.h"
+#include "cli/render/table.h"
 
 namespace cli {
 
@@ -40,6 +41,19 @@ class pagingWriter final : public base::Writer {
   size_t lines_ = 0;
   bool decided_ = false;  // the output was long enough to choose
   std::unique_ptr<base::Writer> pager_;
+};
+
+// Standard output at a terminal, telling the tables written to it the
+// terminal's width so that they fit.
+class terminalWriter final : public base::Writer, public render::TerminalWidth {
+ public:
+  terminalWriter(base::Writer& out, size_t columns) : out_(out), columns_(columns) {}
+  base::Error Write(std::string_view data) override { return out_.Write(data); }
+  size_t Columns() const override { return columns_; }
+
+ private:
+  base::Writer& out_;
+  size_t columns_;
 };
 
 }  // namespace cli

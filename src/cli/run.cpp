@@ -108,10 +108,12 @@ int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io) {
   if (const std::string pager = pagerCommand(app.io, *cmd); !pager.empty()) {
     app.io.Stdout = &paging.emplace(app.io, pager);
   }
+  std::optional<terminalWriter> terminal;
+  if (app.atConsole()) app.io.Stdout = &terminal.emplace(*app.io.Stdout, app.consoleStyle().width);
   base::Error failed = cmd->run(ctx, app, *positional);
+  app.io.Stdout = &out;
   if (paging) {
     base::Error flushed = paging->finish();
-    app.io.Stdout = &out;
     if (!failed) failed = std::move(flushed);
   }
   const int code = failed ? app.fail(failed) : 0;
