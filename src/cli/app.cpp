@@ -1,5 +1,8 @@
 #include "cli/app.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "cli/config/resolve.h"
 #include "cli/errors.h"
 
@@ -31,6 +34,17 @@ base::Error App::setup() {
   if (!f.ok()) return usageErr(f.error());
   format = *f;
   return base::Error();
+}
+
+render::ConsoleStyle App::consoleStyle() const {
+  const std::string force = io.Getenv("CLICOLOR_FORCE");
+  const bool forced = !force.empty() && force != "0";
+  render::ConsoleStyle style;
+  style.color = forced || (io.Getenv("NO_COLOR").empty() && io.Getenv("TERM") != "dumb");
+  size_t columns = static_cast<size_t>(std::max(0, std::atoi(io.Getenv("COLUMNS").c_str())));
+  if (columns == 0 && io.StdoutSize) columns = static_cast<size_t>(std::max(0, io.StdoutSize().columns));
+  if (columns > 0) style.width = columns;
+  return style;
 }
 
 }  // namespace cli

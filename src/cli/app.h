@@ -13,6 +13,7 @@
 #include "cli/io.h"
 #include "cli/output/format.h"
 #include "cli/output/json.h"
+#include "cli/render/console_markdown.h"
 #include "client/client.h"
 
 namespace ops {
@@ -82,6 +83,21 @@ struct App {
     if (format == output::Format::json) return output::WriteJSON(*io.Stdout, value);
     return render(*io.Stdout, format);
   }
+  // A detail view the renderer writes as Markdown: like emit, but in the
+  // table format at a terminal the Markdown is laid out for the terminal.
+  template <class T, class Render>
+  base::Error emitMarkdown(const T& value, Render render) {
+    if (format == output::Format::json || !atConsole()) return emit(value, render);
+    base::StringWriter markdown;
+    if (base::Error e = render(markdown, format)) return e;
+    return io.Stdout->Write(render::ConsoleMarkdown(markdown.str(), consoleStyle()));
+  }
+  // The table format with standard output a terminal: views are laid out
+  // for a person there.
+  bool atConsole() const { return format == output::Format::table && io.StdoutIsTTY; }
+  // Colour unless NO_COLOR is set or TERM is dumb (CLICOLOR_FORCE forces
+  // it), and the terminal's width (COLUMNS first).
+  render::ConsoleStyle consoleStyle() const;
 
   // Top-level and per-command help.
   void usage(base::Writer& w) const;

@@ -16,7 +16,7 @@ constexpr auto kCheckInterval = std::chrono::hours(24);
 constexpr auto kCheckTimeLimit = std::chrono::seconds(2);
 
 bool wanted(const App& app, const Command& cmd) {
-  return app.io.StderrIsTTY && cmd.name != "mcp" && cmd.name != "update" && app.io.Getenv("CI").empty() &&
+  return app.io.StderrIsTTY && !cmd.hidden && cmd.name != "mcp" && cmd.name != "update" && app.io.Getenv("CI").empty() &&
          !config::Truthy(app.io.Getenv("RUVELO_NO_UPDATE_CHECK"));
 }
 

@@ -201,6 +201,7 @@ Command loginCommand() {
   return Command{
       .name = "login",
       .summary = "store a personal access token for the server",
+      .noPager = true,
       .run = login,
   };
 }

@@ -142,6 +142,7 @@ Command initCommand() {
   return Command{
       .name = "init",
       .summary = "create .ruvelo.json for this repository (server and product); --agents also sets up AI agents",
+      .noPager = true,
       .flags =
           [o](FlagSet& fs) {
             fs.String("dir", &o->dir, "directory to write .ruvelo.json to (default: repository root)",

@@ -254,6 +254,7 @@ Command updateCommand() {
       .name = "update",
       .args = "[VERSION]",
       .summary = "update ruvelo to the newest release, or to VERSION; --check only reports",
+      .noPager = true,
       .flags =
           [o](FlagSet& fs) {
             fs.Bool("check", &o->check, "only report whether a newer release exists");

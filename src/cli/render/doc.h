@@ -34,6 +34,8 @@ class doc {
   void gap() { buf_ += '\n'; }
   // Appends text as it is but for escaped control characters.
   void raw(std::string_view s);
+  // What was appended so far, as it stands.
+  const std::string& raw() const { return buf_; }
 
   // The document with exactly one final line feed.
   std::string str() const;

@@ -30,6 +30,50 @@ TEST(Table, MarkdownAndPlain) {
   EXPECT_EQ(emptyPlain.str(), "No items.\n");
 }
 
+// A writer to a terminal of a given width.
+class terminal final : public base::Writer, public TerminalWidth {
+ public:
+  explicit terminal(size_t columns) : columns_(columns) {}
+  base::Error Write(std::string_view data) override { return text.Write(data); }
+  size_t Columns() const override { return columns_; }
+  base::StringWriter text;
+
+ private:
+  size_t columns_;
+};
+
+TEST(Table, AtATerminalFreeTextShrinksToFit) {
+  const std::vector<std::string> headers = {"ID", "Title", "Name", "Status"};
+  const std::vector<Row> rows = {{"DF-12", "A rounding error on every platform", "calculator", "In Progress"},
+                                 {"DF-3", "Short", "x", "New"}};
+  // 5 + 34 + 10 + 11 and three gaps: 66 columns.
+  const struct {
+    size_t columns;
+    std::string want;
+  } cases[] = {
+      {66,
+       "ID     TITLE                               NAME        STATUS\n"
+       "DF-12  A rounding error on every platform  calculator  In Progress\n"
+       "DF-3   Short                               x           New\n"},
+      {50,
+       "ID     TITLE               NAME        STATUS\n"
+       "DF-12  A rounding error …  calculator  In Progress\n"
+       "DF-3   Short               x           New\n"},
+      // Identifiers and statuses stay whole even where the rows must wrap.
+      {20,
+       "ID     TITLE  NAME  STATUS\n"
+       "DF-12  A ro…  cal…  In Progress\n"
+       "DF-3   Short  x     New\n"},
+  };
+  for (const auto& c : cases) {
+    terminal t(c.columns);
+    ASSERT_FALSE(table(t, output::Format::table, "No items.", headers, rows));
+    EXPECT_EQ(t.text.str(), c.want) << c.columns;
+  }
+  EXPECT_EQ(cutToWidth("naïve text", 6), "naïve…");
+  EXPECT_EQ(cutToWidth("short", 5), "short");
+}
+
 TEST(Doc, Primitives) {
   doc d;
   d.h(1, "FR-1 Title");
