@@ -1,10 +1,6 @@
 #include "cli/reports.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "base/fs.h"
 #include "base/heap.h"
@@ -33,42 +29,6 @@ class echoReader final : public base::Reader {
  private:
   base::Reader& in_;
   base::Writer& out_;
-};
-
-// A report file, read as the parser asks for it. A read failure is kept
-// with the file's path, so that it is reported as the system's error
-// rather than as a parse failure.
-class fileReader final : public base::Reader {
- public:
-  explicit fileReader(std::string path) : path_(std::move(path)) {}
-  ~fileReader() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  fileReader(const fileReader&) = delete;
-  fileReader& operator=(const fileReader&) = delete;
-
-  base::Error open() {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return base::PathError("open", path_, errno);
-    return base::Error();
-  }
-
-  base::Result<size_t> Read(char* buf, size_t size) override {
-    while (true) {
-      const ssize_t n = ::read(fd_, buf, size);
-      if (n >= 0) return static_cast<size_t>(n);
-      if (errno == EINTR) continue;
-      error_ = base::PathError("read", path_, errno);
-      return error_;
-    }
-  }
-
-  const base::Error& readError() const { return error_; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  base::Error error_;
 };
 
 base::Error checkFlags(const reportFlags& flags) {
@@ -124,10 +84,10 @@ base::Result<parsed> readReports(App& app, const Args& files, const reportFlags&
     return run;
   }
   for (const std::string& name : files) {
-    fileReader in(base::AbsPath(app.io.Cwd, name));
-    if (base::Error e = in.open()) return usageErr(e);
+    base::FileReader in(base::AbsPath(app.io.Cwd, name));
+    if (base::Error e = in.Open()) return usageErr(e);
     base::Error e = add(run, in, name, flags);
-    if (in.readError()) return usageErr(in.readError());
+    if (in.ReadError()) return usageErr(in.ReadError());
     if (e) return e;
   }
   return run;

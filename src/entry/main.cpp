@@ -1,60 +1,28 @@
 // ruvelo: the command-line client of the Ruvelo service.
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <csignal>
-#include <climits>
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "base/context.h"
+#include "base/fs.h"
 #include "base/io.h"
+#include "base/signals.h"
 #include "cli/app.h"
 #include "entry/process_io.h"
 
-namespace {
-
-std::atomic<bool> interrupted{false};
-
-// The first interrupt or termination request cancels the command's
-// context, so the request in flight ends through the ordinary error path;
-// a second one ends the process at once.
-void onSignal(int sig) {
-  interrupted.store(true);
-  std::signal(sig, SIG_DFL);
-}
-
-void notifySignals() {
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocking read returns so the context is seen
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  // A closed pipe makes writes fail instead of killing the process.
-  std::signal(SIGPIPE, SIG_IGN);
-}
-
-void stopSignals() {
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  notifySignals();
-  const base::Context ctx = base::Context().WithFlag(&interrupted);
+  // The first interrupt or termination request cancels the command's
+  // context, so the request in flight ends through the ordinary error path;
+  // a second one ends the process at once.
+  const base::Context ctx = base::Context().WithFlag(base::NotifyInterrupts());
 
-  char cwd[PATH_MAX];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) {
-    base::FdWriter err(STDERR_FILENO);
-    (void)err.Write("ruvelo: " + base::SystemError(errno).Message() + "\n");
+  const base::Result<std::string> cwd = base::WorkingDirectory();
+  if (!cwd.ok()) {
+    (void)base::StandardError().Write("ruvelo: " + cwd.error().Message() + "\n");
     return 1;
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int code = cli::Run(ctx, args, entry::processIO(cwd));
-  stopSignals();
+  const int code = cli::Run(ctx, args, entry::processIO(*cwd));
+  base::StopNotifyingInterrupts();
   return code;
 }

@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
 #include <memory>
 
@@ -91,10 +88,9 @@ base::Result<client::Product> pickProduct(const base::Context& ctx, App& app, co
 
 // Whether path exists; failing to find out is a usage error.
 base::Result<bool> exists(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return true;
-  if (errno == ENOENT) return false;
-  return usageErr(base::PathError("stat", path, errno));
+  base::Result<bool> found = base::PathExists(path);
+  if (!found.ok()) return usageErr(found.error());
+  return *found;
 }
 
 base::Error runInit(const base::Context& ctx, App& app, const Args& args, const initOptions& o) {

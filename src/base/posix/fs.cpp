@@ -129,7 +129,7 @@ Result<FileLock> LockFile(const std::string& path) {
   }
 }
 
-Error WriteFile(const std::string& path, std::string_view data, mode_t mode) {
+Error WriteFile(const std::string& path, std::string_view data, FileMode mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return PathError("open", path, errno);
   FdWriter out(fd);
@@ -139,7 +139,7 @@ Error WriteFile(const std::string& path, std::string_view data, mode_t mode) {
   return Join({written, closed});
 }
 
-Error MkdirAll(const std::string& dir, mode_t mode) {
+Error MkdirAll(const std::string& dir, FileMode mode) {
   struct stat st {};
   if (::stat(dir.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Error();
@@ -153,7 +153,7 @@ Error MkdirAll(const std::string& dir, mode_t mode) {
   return Error();
 }
 
-Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, mode_t mode,
+Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, FileMode mode,
                                   std::string_view tempPrefix, std::string_view tempSuffix) {
   std::string pattern = JoinPath(dir, std::string(tempPrefix) + "XXXXXX" + std::string(tempSuffix));
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -177,7 +177,7 @@ Result<std::string> WriteTempFile(const std::string& dir, std::string_view data,
   return temp;
 }
 
-Error WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string_view tempPrefix,
+Error WriteFileAtomic(const std::string& path, std::string_view data, FileMode mode, std::string_view tempPrefix,
                       std::string_view tempSuffix) {
   const Result<std::string> temp = WriteTempFile(DirName(path), data, mode, tempPrefix, tempSuffix);
   if (!temp.ok()) return temp.error();
@@ -193,55 +193,53 @@ Error Rename(const std::string& from, const std::string& to) {
   return Error();
 }
 
-std::string JoinPath(std::string_view dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  std::string out(dir);
-  if (out.back() != '/') out += '/';
-  out.append(name);
-  return out;
+Result<bool> PathExists(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return true;
+  if (errno == ENOENT) return false;
+  return PathError("stat", path, errno);
 }
 
-std::string DirName(std::string_view path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return CleanPath(path.substr(0, slash));
+bool EntryExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string BaseName(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  const size_t slash = path.find_last_of('/');
-  return std::string(slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1));
+Result<FileMode> Permissions(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return PathError("stat", path, errno);
+  return static_cast<FileMode>(st.st_mode & 07777);
 }
 
-std::string CleanPath(std::string_view path) {
-  if (path.empty()) return ".";
-  const bool absolute = path[0] == '/';
-  std::vector<std::string> parts;
-  for (const std::string& part : Split(path, "/")) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else if (!absolute) {
-        parts.push_back(part);
-      }
-      continue;
-    }
-    parts.push_back(part);
+Error RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return PathError("remove", path, errno);
+  return Error();
+}
+
+Result<std::string> WorkingDirectory() {
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return SystemError(errno);
+  return std::string(cwd);
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Error FileReader::Open() {
+  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return PathError("open", path_, errno);
+  return Error();
+}
+
+Result<size_t> FileReader::Read(char* buf, size_t size) {
+  while (true) {
+    const ssize_t n = ::read(fd_, buf, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno == EINTR) continue;
+    error_ = PathError("read", path_, errno);
+    return error_;
   }
-  const std::string joined = Join(parts, "/");
-  if (absolute) return "/" + joined;
-  return joined.empty() ? "." : joined;
-}
-
-std::string HiddenName(std::string_view name) {
-  return name.starts_with('.') ? std::string(name) : "." + std::string(name);
-}
-
-std::string AbsPath(std::string_view cwd, std::string_view path) {
-  if (!path.empty() && path[0] == '/') return CleanPath(path);
-  return CleanPath(JoinPath(cwd, path));
 }
 
 }  // namespace base
