@@ -82,7 +82,11 @@ int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io) {
   if (base::Error e = app.setup()) return app.fail(e);
   const std::unique_ptr<updateCheck> check = startUpdateCheck(ctx, app, *cmd);
   int code = 0;
-  if (base::Error e = cmd->run(ctx, app, *positional)) code = app.fail(e);
+  base::Error e = cmd->run(ctx, app, *positional);
+  // A command that ran to its end although it was cancelled may have
+  // missed part of its input or its work: it does not report success.
+  if (!e && !cmd->endsOnInterrupt) e = ctx.Err();
+  if (e) code = app.fail(e);
   finish(check.get(), app);
   return code;
 }

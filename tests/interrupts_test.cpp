@@ -1,0 +1,123 @@
+// Interrupts and termination requests through the real binary: what a
+// command waits for ends through its ordinary error path, no cancelled
+// command reports success, and an export leaves whole files behind.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "base/fs.h"
+#include "base/fs_testing.h"
+#include "support/child.h"
+#include "support/cli.h"
+#include "support/mock_product.h"
+
+namespace {
+
+using namespace testing_support;
+using Clock = std::chrono::steady_clock;
+
+class Interrupts : public MockProductTest {
+ protected:
+  static Invocation command(std::vector<std::string> args, const std::string& cwd = "/") {
+    Ruvelo r;
+    r.env = {{"RUVELO_SERVER", mock().url()}, {"RUVELO_TOKEN", kOwnerToken}, {"RUVELO_PRODUCT", kDemoProduct}};
+    r.cwd = cwd;
+    return r.invocation(std::move(args));
+  }
+};
+
+TEST_F(Interrupts, EndAReadOfStandardInputThatStaysOpen) {
+  const std::string event = R"({"Action":"pass","Package":"example.com/app","Test":"TestA","Elapsed":0.1})";
+  const struct {
+    std::vector<std::string> args;
+    bool echoes;  // what it read comes back, so the read is known to be under way
+    std::string err;
+  } cases[] = {
+      {{"utest"}, true, "ruvelo: stdin: context canceled\n"},
+      {{"comment", "add", "FR-1", "--body-file", "-"}, false, "ruvelo: --body-file: context canceled\n"},
+  };
+  for (const auto& c : cases) {
+    for (const int sig : {SIGTERM, SIGINT}) {
+      mock().clearRequests();
+      Child child(command(c.args));
+      child.write(event + "\n");
+      if (c.echoes) {
+        ASSERT_EQ(child.readLine(), event) << c.args[0];
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      }
+      const auto start = Clock::now();
+      child.signal(sig);
+      const int code = child.wait(std::chrono::seconds(1));
+      EXPECT_EQ(code, 2) << c.args[0] << " after signal " << sig;
+      EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+      EXPECT_EQ(child.err(), c.err);
+      // Nothing half-read is sent.
+      EXPECT_EQ(writes(), std::vector<std::string>()) << c.args[0];
+    }
+  }
+}
+
+TEST_F(Interrupts, LeaveAnExportsDocumentFilesWholeAndNoTemporaryFiles) {
+  // Contents large enough that writing them takes a while, so the
+  // interrupts come while the files are written (and small enough for the
+  // mock's control requests).
+  constexpr int kDocuments = 6;
+  const auto body = [](int i) { return std::string(2 << 20, static_cast<char>('a' + i)); };
+  std::string list = R"({"data":[)";
+  for (int i = 1; i <= kDocuments; ++i) {
+    if (i > 1) list += ",";
+    list += R"({"id":"d)" + std::to_string(i) + R"(","identifier":"DOC-)" + std::to_string(i) +
+            R"(","state":"current","format":"markdown","body":")" + body(i) + R"("})";
+  }
+  list += "]}";
+  const std::string dir = base::testing::TempDir();
+  const auto file = [&](int i) { return base::JoinPath(dir, "DOC-" + std::to_string(i) + ".md"); };
+
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 1; i <= kDocuments; ++i) base::testing::WriteTextFile(file(i), "old");
+    mock().fault({.Method = "GET", .Path = productPath("/documents"), .Status = 200, .Body = list});
+    Child child(command({"export", "--documents", dir}, dir));
+    // Twice, as an impatient user does, while one of the first files is
+    // written, so that there is work left to stop; the second comes at
+    // once (the two may arrive as one) or a millisecond or two later.
+    const auto started = Clock::now();
+    int code = -1;
+    for (int look = 1; code < 0 && Clock::now() - started < std::chrono::seconds(60); ++look) {
+      const std::vector<std::string> names = base::testing::DirEntries(dir);
+      if (std::any_of(names.begin(), names.end(), [](const std::string& n) {
+            return n.starts_with(".DOC-1.") || n.starts_with(".DOC-2.") || n.starts_with(".DOC-3.");
+          })) {
+        break;
+      }
+      if (look % 256 == 0) code = child.wait(std::chrono::milliseconds(0));  // a wait takes a few milliseconds
+    }
+    if (code < 0) {
+      child.signal(SIGINT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(round));
+      child.signal(SIGINT);
+      code = child.wait();
+    }
+    EXPECT_NE(code, 0) << "round " << round << ": " << child.err();
+    EXPECT_NE(code, -1) << "round " << round;
+
+    std::vector<std::string> names = base::testing::DirEntries(dir);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DOC-1.md", "DOC-2.md", "DOC-3.md", "DOC-4.md", "DOC-5.md",
+                                               "DOC-6.md"}))
+        << "round " << round;
+    for (int i = 1; i <= kDocuments; ++i) {
+      const base::Result<std::string> text = base::ReadFile(file(i));
+      ASSERT_TRUE(text.ok());
+      EXPECT_TRUE(*text == "old" || *text == body(i))
+          << "round " << round << ": DOC-" << i << " holds " << text->size() << " bytes";
+    }
+    mock().clearFaults();
+  }
+}
+
+}  // namespace
