@@ -128,7 +128,9 @@ base::Result<Response> Client::once(const base::Context& ctx, const std::string&
   }
   if (res->truncated) {
     return base::Make<TransportError>(
-        method, url, base::New("response body exceeds " + std::to_string(kMaxResponseBody >> 20) + " MiB"));
+        method, url,
+        base::Make<PersistentError>(
+            base::New("response body exceeds " + std::to_string(kMaxResponseBody >> 20) + " MiB")));
   }
   return res;
 }
