@@ -178,4 +178,8 @@ base::Error Client::missingEnvelope(std::string_view method, std::string_view pa
   return base::New("decode response from " + std::string(method) + " " + std::string(path) + ": missing data envelope");
 }
 
+base::Error Client::missingRecord(std::string_view method, std::string_view path) {
+  return base::New("decode response from " + std::string(method) + " " + std::string(path) + ": no data in the answer");
+}
+
 }  // namespace client
