@@ -134,6 +134,25 @@ TEST_F(TestRuns, AReaderDownstreamThatLeavesEarlyLosesNoResults) {
   EXPECT_EQ(runs[0]["results"].size(), 8u);
 }
 
+TEST_F(TestRuns, ADurationThatIsNoNumberCountsAsZero) {
+  const std::string input = R"({"Action":"pass","Package":"example.com/app","Test":"TestHuge","Elapsed":1e999})"
+                            "\n"
+                            R"({"Action":"pass","Package":"example.com/app","Test":"TestNaN","Elapsed":NaN})"
+                            "\n"
+                            R"({"Action":"pass","Package":"example.com/app","Test":"TestTimed","Elapsed":1.5})"
+                            "\n";
+  mock().clearRequests();
+  const Outcome o = utest({"--dry-run", "-o", "json"}, input);
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ((*json::Parse(o.out))["parsed"]["passed"], 3);
+  const std::vector<json::Document> runs = sentRuns();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(identifiers(runs[0]), (std::vector<std::string>{"example.com/app.TestHuge", "example.com/app.TestNaN",
+                                                            "example.com/app.TestTimed"}));
+  EXPECT_FALSE(runs[0]["results"][0].contains("duration_ms") || runs[0]["results"][1].contains("duration_ms"));
+  EXPECT_EQ(runs[0]["results"][2]["duration_ms"], 1500);
+}
+
 TEST_F(TestRuns, EveryFormOfTheRealGoRunGivesTheSameResults) {
   // Go before 1.24 writes the package that does not compile as text ahead
   // of the events; with 2>&1 the compiler's messages come first too.
