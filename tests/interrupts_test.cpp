@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,59 +64,57 @@ TEST_F(Interrupts, EndAReadOfStandardInputThatStaysOpen) {
 }
 
 TEST_F(Interrupts, LeaveAnExportsDocumentFilesWholeAndNoTemporaryFiles) {
-  // Contents large enough that writing them takes a while, so the
-  // interrupts come while the files are written (and small enough for the
-  // mock's control requests).
-  constexpr int kDocuments = 6;
-  const auto body = [](int i) { return std::string(2 << 20, static_cast<char>('a' + i)); };
-  std::string list = R"({"data":[)";
-  for (int i = 1; i <= kDocuments; ++i) {
-    if (i > 1) list += ",";
-    list += R"({"id":"d)" + std::to_string(i) + R"(","identifier":"DOC-)" + std::to_string(i) +
-            R"(","state":"current","format":"markdown","body":")" + body(i) + R"("})";
-  }
-  list += "]}";
-  const std::string dir = base::testing::TempDir();
-  const auto file = [&](int i) { return base::JoinPath(dir, "DOC-" + std::to_string(i) + ".md"); };
-
-  for (int round = 0; round < 3; ++round) {
-    for (int i = 1; i <= kDocuments; ++i) base::testing::WriteTextFile(file(i), "old");
+  // Many small documents, so that much is left to write when the first is
+  // written, however late the interrupts come on a busy machine; and a few
+  // large ones, so that a write is under way when the second one comes.
+  const struct {
+    int documents;
+    size_t size;
+    bool workLeft;  // the interrupts surely come before the export is done
+  } shapes[] = {{2000, 4 << 10, true}, {6, 2 << 20, false}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.documents) + " documents");
+    const auto body = [&](int i) { return std::string(shape.size, static_cast<char>('a' + i % 26)); };
+    std::string list = R"({"data":[)";
+    for (int i = 1; i <= shape.documents; ++i) {
+      if (i > 1) list += ",";
+      list += R"({"id":"d)" + std::to_string(i) + R"(","identifier":"DOC-)" + std::to_string(i) +
+              R"(","state":"current","format":"markdown","body":")" + body(i) + R"("})";
+    }
+    list += "]}";
+    const std::string dir = base::testing::TempDir();
+    const auto file = [&](int i) { return base::JoinPath(dir, "DOC-" + std::to_string(i) + ".md"); };
+    for (int i = 1; i <= shape.documents; ++i) base::testing::WriteTextFile(file(i), "old");
     mock().fault({.Method = "GET", .Path = productPath("/documents"), .Status = 200, .Body = list});
+
     Child child(command({"export", "--documents", dir}, dir));
-    // Twice, as an impatient user does, while one of the first files is
-    // written, so that there is work left to stop; the second comes at
-    // once (the two may arrive as one) or a millisecond or two later.
+    // Twice, as an impatient user does, once the first file is written.
     const auto started = Clock::now();
     int code = -1;
     for (int look = 1; code < 0 && Clock::now() - started < std::chrono::seconds(60); ++look) {
-      const std::vector<std::string> names = base::testing::DirEntries(dir);
-      if (std::any_of(names.begin(), names.end(), [](const std::string& n) {
-            return n.starts_with(".DOC-1.") || n.starts_with(".DOC-2.") || n.starts_with(".DOC-3.");
-          })) {
-        break;
-      }
+      struct stat st {};
+      if (::stat(file(1).c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == shape.size) break;
       if (look % 256 == 0) code = child.wait(std::chrono::milliseconds(0));  // a wait takes a few milliseconds
     }
-    if (code < 0) {
-      child.signal(SIGINT);
-      std::this_thread::sleep_for(std::chrono::milliseconds(round));
-      child.signal(SIGINT);
-      code = child.wait();
-    }
-    EXPECT_NE(code, 0) << "round " << round << ": " << child.err();
-    EXPECT_NE(code, -1) << "round " << round;
+    ASSERT_LT(code, 0) << "the export ended before its first file was written: " << child.err();
+    child.signal(SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    child.signal(SIGINT);
+    code = child.wait();
+    EXPECT_NE(code, -1);
+    if (shape.workLeft) EXPECT_NE(code, 0) << child.err();
 
     std::vector<std::string> names = base::testing::DirEntries(dir);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"DOC-1.md", "DOC-2.md", "DOC-3.md", "DOC-4.md", "DOC-5.md",
-                                               "DOC-6.md"}))
-        << "round " << round;
-    for (int i = 1; i <= kDocuments; ++i) {
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("."); }), 0);
+    EXPECT_EQ(names.size(), static_cast<size_t>(shape.documents));
+    int renewed = 0;
+    for (int i = 1; i <= shape.documents; ++i) {
       const base::Result<std::string> text = base::ReadFile(file(i));
       ASSERT_TRUE(text.ok());
-      EXPECT_TRUE(*text == "old" || *text == body(i))
-          << "round " << round << ": DOC-" << i << " holds " << text->size() << " bytes";
+      EXPECT_TRUE(*text == "old" || *text == body(i)) << "DOC-" << i << " holds " << text->size() << " bytes";
+      renewed += *text == body(i) ? 1 : 0;
     }
+    if (shape.workLeft) EXPECT_LT(renewed, shape.documents);
     mock().clearFaults();
   }
 }
