@@ -109,6 +109,50 @@ TEST_F(TestRuns, StandardInputIsEchoedThenTheOutcomeFollows) {
   EXPECT_THAT(o.out, HasSubstr("\"format\": \"go-json\""));
 }
 
+TEST_F(TestRuns, AReaderDownstreamThatLeavesEarlyLosesNoResults) {
+  // Far more test output than a pipe holds, so copying it to `head` fails
+  // long before the input ends.
+  std::string input;
+  for (int i = 0; i < 20000; ++i) {
+    input += R"({"Action":"output","Package":"example.com/app/calc","Output":"build line )" + std::to_string(i) +
+             R"(\n"})" + "\n";
+  }
+  input += readReport("go-test.json");
+  Ruvelo r;
+  r.env = {{"RUVELO_SERVER", mock().url()}, {"RUVELO_TOKEN", kOwnerToken}, {"RUVELO_PRODUCT", kDemoProduct}};
+  r.cwd = "/";
+  Invocation inv = r.invocation({"utest", "--env", "linux-amd64"}, input);
+  inv.args.insert(inv.args.begin(),
+                  {"-c", R"("$0" "$@" | head -n 3 >/dev/null; exit "${PIPESTATUS[0]}")", inv.program});
+  inv.program = "/bin/bash";
+  mock().clearRequests();
+  const Outcome o = run(inv);
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.err, "ruvelo: write stdout: broken pipe\n");
+  const std::vector<json::Document> runs = sentRuns();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0]["results"].size(), 8u);
+}
+
+TEST_F(TestRuns, ADurationThatIsNoNumberCountsAsZero) {
+  const std::string input = R"({"Action":"pass","Package":"example.com/app","Test":"TestHuge","Elapsed":1e999})"
+                            "\n"
+                            R"({"Action":"pass","Package":"example.com/app","Test":"TestNaN","Elapsed":NaN})"
+                            "\n"
+                            R"({"Action":"pass","Package":"example.com/app","Test":"TestTimed","Elapsed":1.5})"
+                            "\n";
+  mock().clearRequests();
+  const Outcome o = utest({"--dry-run", "-o", "json"}, input);
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ((*json::Parse(o.out))["parsed"]["passed"], 3);
+  const std::vector<json::Document> runs = sentRuns();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(identifiers(runs[0]), (std::vector<std::string>{"example.com/app.TestHuge", "example.com/app.TestNaN",
+                                                            "example.com/app.TestTimed"}));
+  EXPECT_FALSE(runs[0]["results"][0].contains("duration_ms") || runs[0]["results"][1].contains("duration_ms"));
+  EXPECT_EQ(runs[0]["results"][2]["duration_ms"], 1500);
+}
+
 TEST_F(TestRuns, EveryFormOfTheRealGoRunGivesTheSameResults) {
   // Go before 1.24 writes the package that does not compile as text ahead
   // of the events; with 2>&1 the compiler's messages come first too.

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fd_stream.h"
 #include "base/heap.h"
 #include "ingest/ingest.h"
 #include "junit_dom.h"

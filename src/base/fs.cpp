@@ -8,9 +8,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
-#include "base/io.h"
+#include "base/context.h"
+#include "base/fd_stream.h"
+#include "base/temporaries.h"
 #include "base/text.h"
 
 namespace base {
@@ -153,16 +156,23 @@ Error MkdirAll(const std::string& dir, mode_t mode) {
   return Error();
 }
 
-Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, mode_t mode,
-                                  std::string_view tempPrefix, std::string_view tempSuffix) {
+namespace {
+
+// WriteTempFile, with the file on the list of temporaries from the moment
+// it exists until listed is reset.
+Result<std::string> writeListedTemp(const std::string& dir, std::string_view data, mode_t mode,
+                                    std::string_view tempPrefix, std::string_view tempSuffix,
+                                    std::optional<TemporaryFile>& listed) {
   std::string pattern = JoinPath(dir, std::string(tempPrefix) + "XXXXXX" + std::string(tempSuffix));
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemps(name.data(), static_cast<int>(tempSuffix.size()));
   if (fd < 0) return PathError("open", pattern, errno);
   std::string temp(name.data());
+  listed.emplace(temp);
   auto fail = [&](Error e) {
     ::unlink(temp.c_str());
+    listed.reset();
     return e;
   };
   if (::fchmod(fd, mode) != 0 && errno != ENOTSUP && errno != EPERM) {
@@ -177,15 +187,29 @@ Result<std::string> WriteTempFile(const std::string& dir, std::string_view data,
   return temp;
 }
 
+}  // namespace
+
+Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, mode_t mode,
+                                  std::string_view tempPrefix, std::string_view tempSuffix) {
+  std::optional<TemporaryFile> listed;
+  return writeListedTemp(dir, data, mode, tempPrefix, tempSuffix, listed);
+}
+
+Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_view data, mode_t mode,
+                      std::string_view tempPrefix, std::string_view tempSuffix) {
+  std::optional<TemporaryFile> listed;
+  const Result<std::string> temp = writeListedTemp(DirName(path), data, mode, tempPrefix, tempSuffix, listed);
+  if (!temp.ok()) return temp.error();
+  // A command cancelled meanwhile keeps the old file.
+  Error e = ctx.Err();
+  if (!e) e = Rename(*temp, path);
+  if (e) ::unlink(temp->c_str());
+  return e;
+}
+
 Error WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string_view tempPrefix,
                       std::string_view tempSuffix) {
-  const Result<std::string> temp = WriteTempFile(DirName(path), data, mode, tempPrefix, tempSuffix);
-  if (!temp.ok()) return temp.error();
-  if (Error e = Rename(*temp, path)) {
-    ::unlink(temp->c_str());
-    return e;
-  }
-  return Error();
+  return WriteFileAtomic(Context(), path, data, mode, tempPrefix, tempSuffix);
 }
 
 Error Rename(const std::string& from, const std::string& to) {

@@ -11,6 +11,8 @@
 
 namespace base {
 
+class Context;
+
 // The whole file; failures read "open <path>: <reason>" (or "read ...")
 // and wrap the OSError, so IsOSError(e, ENOENT) tells a missing file.
 Result<std::string> ReadFile(const std::string& path);
@@ -84,6 +86,11 @@ Result<std::string> WriteTempFile(const std::string& dir, std::string_view data,
 // failure the temporary file is removed and path is left as it was.
 Error WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string_view tempPrefix,
                       std::string_view tempSuffix = "");
+// The same, giving up with ctx's error before the rename once ctx is done.
+// Until then the temporary file is on the list that a signal ending the
+// process removes (base/temporaries.h).
+Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_view data, mode_t mode,
+                      std::string_view tempPrefix, std::string_view tempSuffix = "");
 
 // Renames from to to, replacing to; failures read "rename <from> <to>: <reason>".
 Error Rename(const std::string& from, const std::string& to);

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "base/io.h"
+#include "base/fd_stream.h"
 
 extern char** environ;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/fd_stream.h"
 #include "base/fs.h"
 #include "base/heap.h"
 #include "base/text.h"
@@ -18,21 +19,25 @@ namespace cli {
 namespace {
 
 // Standard input, copied to standard output as it is read, so the test
-// output stays visible when the command sits in a pipe.
+// output stays visible when the command sits in a pipe. When standard
+// output fails (the reader downstream is gone), copying stops and the input
+// is still read whole; the failure is kept for the end.
 class echoReader final : public base::Reader {
  public:
   echoReader(base::Reader& in, base::Writer& out) : in_(in), out_(out) {}
   base::Result<size_t> Read(char* buf, size_t size) override {
     base::Result<size_t> n = in_.Read(buf, size);
-    if (n.ok() && *n > 0) {
-      if (base::Error e = out_.Write(std::string_view(buf, *n))) return e;
-    }
+    if (n.ok() && *n > 0 && !failure_) failure_ = out_.Write(std::string_view(buf, *n));
+    if (failure_.Is(base::ErrCanceled())) return failure_;
     return n;
   }
+
+  const base::Error& failure() const { return failure_; }
 
  private:
   base::Reader& in_;
   base::Writer& out_;
+  base::Error failure_;
 };
 
 // A report file, read as the parser asks for it. A read failure is kept
@@ -40,7 +45,7 @@ class echoReader final : public base::Reader {
 // rather than as a parse failure.
 class fileReader final : public base::Reader {
  public:
-  explicit fileReader(std::string path) : path_(std::move(path)) {}
+  fileReader(std::string path, base::Context ctx) : path_(std::move(path)), ctx_(std::move(ctx)) {}
   ~fileReader() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -54,19 +59,16 @@ class fileReader final : public base::Reader {
   }
 
   base::Result<size_t> Read(char* buf, size_t size) override {
-    while (true) {
-      const ssize_t n = ::read(fd_, buf, size);
-      if (n >= 0) return static_cast<size_t>(n);
-      if (errno == EINTR) continue;
-      error_ = base::PathError("read", path_, errno);
-      return error_;
-    }
+    base::Result<size_t> n = base::FdReader(fd_, ctx_).Read(buf, size);
+    if (!n.ok()) error_ = base::Wrap(n.error(), "read " + path_ + ": " + n.error().Message());
+    return n;
   }
 
   const base::Error& readError() const { return error_; }
 
  private:
   std::string path_;
+  base::Context ctx_;
   int fd_ = -1;
   base::Error error_;
 };
@@ -113,7 +115,8 @@ std::string parsed::source() const {
   return base::Join(labels, "+");
 }
 
-base::Result<parsed> readReports(App& app, const Args& files, const reportFlags& flags, bool echo) {
+base::Result<parsed> readReports(const base::Context& ctx, App& app, const Args& files, const reportFlags& flags,
+                                 bool echo) {
   if (base::Error e = checkFlags(flags)) return e;
   base::PrepareHeapForLargeInput();
   parsed run;
@@ -121,10 +124,11 @@ base::Result<parsed> readReports(App& app, const Args& files, const reportFlags&
     echoReader echoed(*app.io.Stdin, *app.io.Stdout);
     base::Reader& in = echo && !flags.quiet ? static_cast<base::Reader&>(echoed) : *app.io.Stdin;
     if (base::Error e = add(run, in, "stdin", flags)) return e;
+    run.echoFailure = echoed.failure();
     return run;
   }
   for (const std::string& name : files) {
-    fileReader in(base::AbsPath(app.io.Cwd, name));
+    fileReader in(base::AbsPath(app.io.Cwd, name), ctx);
     if (base::Error e = in.open()) return usageErr(e);
     base::Error e = add(run, in, name, flags);
     if (in.readError()) return usageErr(in.readError());

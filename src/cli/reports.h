@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/context.h"
 #include "base/result.h"
 #include "cli/args.h"
 #include "cli/command.h"
@@ -18,6 +19,9 @@ struct parsed {
   std::vector<std::string> formats;  // the format used for each input
   std::vector<report::Result> results;
   std::vector<std::string> errors;
+  // Copying standard input to standard output failed; the input was still
+  // read to its end.
+  base::Error echoFailure;
 
   // A package error or a failed test.
   bool failed() const;
@@ -28,6 +32,8 @@ struct parsed {
 
 // Reads the named files, or standard input without names; with echo on and
 // quiet off, standard input is copied to standard output as it is read.
-base::Result<parsed> readReports(App& app, const Args& files, const reportFlags& flags, bool echo);
+// Reading stops with ctx's error once ctx is done.
+base::Result<parsed> readReports(const base::Context& ctx, App& app, const Args& files, const reportFlags& flags,
+                                 bool echo);
 
 }  // namespace cli

@@ -8,18 +8,11 @@
 #include <climits>
 #include <cstdlib>
 
-#include "base/context.h"
+#include "base/fd_stream.h"
 #include "base/process.h"
 
 namespace entry {
 namespace {
-
-// Never destroyed: a thread left blocked in a read of standard input (an
-// MCP server stopped by an interrupt) still uses its reader while the
-// process exits.
-base::FdReader& stdinReader = *new base::FdReader(STDIN_FILENO);
-base::FdWriter stdoutWriter(STDOUT_FILENO);
-base::FdWriter stderrWriter(STDERR_FILENO);
 
 // One line from the console with echo switched off, without its line end.
 // The caller ends the prompt's line itself. An interrupt ends the read, so
@@ -75,7 +68,14 @@ base::Result<std::unique_ptr<base::Writer>> startPager(const std::string& comman
 
 }  // namespace
 
-cli::IO processIO(std::string cwd) {
+cli::IO processIO(std::string cwd, const base::Context& ctx) {
+  // Never destroyed: a thread still in a read of standard input (an MCP
+  // server stopped by an interrupt) uses its reader while the process
+  // exits. A cancelled command stops waiting for its input or its reader;
+  // standard error stays writable for the message that says so.
+  static base::FdReader& stdinReader = *new base::FdReader(STDIN_FILENO, ctx);
+  static base::FdWriter& stdoutWriter = *new base::FdWriter(STDOUT_FILENO, "stdout", ctx);
+  static base::FdWriter& stderrWriter = *new base::FdWriter(STDERR_FILENO, "stderr");
   cli::IO io;
   io.Stdin = &stdinReader;
   io.Stdout = &stdoutWriter;

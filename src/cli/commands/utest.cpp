@@ -93,7 +93,7 @@ base::Error utest(const base::Context& ctx, App& app, const Args& args, const ut
   auto s = app.session();
   if (!s.ok()) return s.error();
   // Test output stays visible in a pipeline; JSON output stays clean.
-  auto run = readReports(app, args, o.report, app.format != output::Format::json);
+  auto run = readReports(ctx, app, args, o.report, app.format != output::Format::json);
   if (!run.ok()) return run.error();
 
   ops::TestRunView view{.Format = base::Join(run->formats, ","),
@@ -120,6 +120,9 @@ base::Error utest(const base::Context& ctx, App& app, const Args& args, const ut
     if (!answer.ok()) return answer.error();
     view.Report = std::move(*answer);
   }
+  // The run is recorded although its output went nowhere (a closed pipe):
+  // the failure that stopped the copy is the command's.
+  if (run->echoFailure) return run->echoFailure;
   if (base::Error e = app.emit(view, [&](base::Writer& w, output::Format) { return render::TestRun(w, view); })) {
     return e;
   }
