@@ -311,7 +311,7 @@ TEST_F(TestRuns, BadInputIsRefusedBeforeAnyRequest) {
       {{}, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18), 1,
        "ruvelo: stdin: parse go-text: no test results found (run `go test -v` or `go test -json`)\n"},
       {{truncated}, "", 1, "ruvelo: " + truncated + ": parse junit: "},
-      {{"--format", "xml"}, "", 1, "ruvelo: unknown --format \"xml\" (use auto, go-json, go-text, junit)\n"},
+      {{"--format", "xml"}, "", 1, "ruvelo: unknown format \"xml\" (use auto, go-json, go-text, junit, trx, nunit3, xunit2, cucumber, tap)\n"},
       {{"--identifier-style", "Name"}, "", 1, "ruvelo: --identifier-style must be \"package\" or \"name\"\n"},
       {{reportFile("no-tests.xml")}, "", 0, ""},
   };

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "cli/app.h"
 #include "cli/errors.h"
+#include "ingest/formats.h"
 #include "json/indent.h"
 #include "json/json.h"
 
@@ -45,7 +46,7 @@ base::Result<std::optional<std::string>> flagsSet::optionalText(App& app, const 
 }
 
 void reportFlags::bind(FlagSet& fs, std::string_view quietUsage) {
-  fs.String("format", &format, "report format: auto, go-json, go-text or junit");
+  fs.String("format", &format, "report format: " + ingest::FormatNames(", ", " or "));
   fs.String("identifier-style", &style,
             "how test identifiers are built: \"package\" (pkg/path.TestName, classname.name) or \"name\" (TestName)");
   fs.Bool("quiet", &quiet, quietUsage);

@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 
 #include "base/fs.h"
 #include "base/heap.h"
 #include "base/text.h"
 #include "cli/app.h"
 #include "cli/errors.h"
+#include "ingest/formats.h"
 #include "ingest/ingest.h"
+#include "ingest/report/attempts.h"
 
 namespace cli {
 
@@ -72,11 +75,7 @@ class fileReader final : public base::Reader {
 };
 
 base::Error checkFlags(const reportFlags& flags) {
-  const auto& formats = report::kFormats;
-  if (std::find(formats.begin(), formats.end(), flags.format) == formats.end()) {
-    return usageError("unknown --format " + base::Quote(flags.format) + " (use " +
-                      base::Join(std::vector<std::string>(formats.begin(), formats.end()), ", ") + ")");
-  }
+  if (ingest::FindFormat(flags.format) == nullptr) return usageErr(ingest::UnknownFormat(flags.format));
   if (flags.style != report::kStylePackage && flags.style != report::kStyleName) {
     return usageError("--identifier-style must be \"package\" or \"name\"");
   }
@@ -99,9 +98,13 @@ base::Error add(parsed& run, base::Reader& in, const std::string& name, const re
 
 }  // namespace
 
-bool parsed::failed() const {
-  return !errors.empty() ||
-         std::any_of(results.begin(), results.end(), [](const report::Result& r) { return r.Status == report::kFailed; });
+bool parsed::failed(bool flakyFails) const {
+  if (!errors.empty() || (flakyFails && !flaky.empty())) return true;
+  std::unordered_set<std::string_view> flakyTests;
+  for (const report::Flaky& f : flaky) flakyTests.insert(f.Identifier);
+  return std::any_of(results.begin(), results.end(), [&](const report::Result& r) {
+    return r.Status == report::kFailed && !flakyTests.contains(r.Identifier);
+  });
 }
 
 std::string parsed::source() const {
@@ -121,7 +124,6 @@ base::Result<parsed> readReports(App& app, const Args& files, const reportFlags&
     echoReader echoed(*app.io.Stdin, *app.io.Stdout);
     base::Reader& in = echo && !flags.quiet ? static_cast<base::Reader&>(echoed) : *app.io.Stdin;
     if (base::Error e = add(run, in, "stdin", flags)) return e;
-    return run;
   }
   for (const std::string& name : files) {
     fileReader in(base::AbsPath(app.io.Cwd, name));
@@ -130,6 +132,9 @@ base::Result<parsed> readReports(App& app, const Args& files, const reportFlags&
     if (in.readError()) return usageErr(in.readError());
     if (e) return e;
   }
+  // A rerun tool's report of the tests it ran again comes after the first:
+  // tests are told apart across the inputs, not within each.
+  run.flaky = report::MergeAttempts(run.results, ingest::kMaxOutput);
   return run;
 }
 

@@ -9,6 +9,7 @@
 #include "base/result.h"
 #include "cli/args.h"
 #include "cli/command.h"
+#include "ingest/report/attempts.h"
 #include "ingest/report/report.h"
 
 namespace cli {
@@ -18,9 +19,11 @@ struct parsed {
   std::vector<std::string> formats;  // the format used for each input
   std::vector<report::Result> results;
   std::vector<std::string> errors;
+  std::vector<report::Flaky> flaky;  // tests whose attempts disagreed, each once in results
 
-  // A package error or a failed test.
-  bool failed() const;
+  // A package error or a failed test; a flaky test fails the run only when
+  // flakyFails says so.
+  bool failed(bool flakyFails) const;
   // The run's source label: each format once, in order of first
   // appearance, both Go forms as "go-test", joined with "+".
   std::string source() const;

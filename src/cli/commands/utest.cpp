@@ -31,7 +31,7 @@ constexpr std::array<std::string_view, 7> kBranchVariables = {
 struct utestOptions {
   reportFlags report;
   std::string env, campaign, revision, branch;
-  bool dryRun = false, exitCode = false;
+  bool dryRun = false, exitCode = false, flakyFails = false;
 };
 
 // The first variable with a value that is not blank, trimmed.
@@ -101,7 +101,7 @@ base::Error utest(const base::Context& ctx, App& app, const Args& args, const ut
                         .Branch = branch(app, o.branch),
                         .Parsed = countStatuses(run->results),
                         .Errors = run->errors,
-                        .TestsFailed = run->failed()};
+                        .TestsFailed = run->failed(o.flakyFails)};
   std::string campaignID;
   if (!o.campaign.empty()) {
     auto id = (*s)->CampaignID(ctx, o.campaign);
@@ -144,6 +144,7 @@ Command utestCommand() {
             fs.String("branch", &o->branch, "VCS branch tested (default: from CI variables or git)");
             fs.Bool("dry-run", &o->dryRun, "show how tests map to test cases without recording anything");
             fs.Bool("exit-code", &o->exitCode, "exit " + std::to_string(kTestsFailed) + " if any test failed");
+            fs.Bool("flaky-fails", &o->flakyFails, "with --exit-code, count a test that failed and passed on a rerun as failed");
           },
       .run = [o](const base::Context& ctx, App& app, const Args& args) { return utest(ctx, app, args, *o); },
   };

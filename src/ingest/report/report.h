@@ -3,7 +3,6 @@
 // show for it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,12 +15,17 @@ inline constexpr std::string_view kPassed = "passed";
 inline constexpr std::string_view kFailed = "failed";
 inline constexpr std::string_view kSkipped = "skipped";
 
-// Report formats; "auto" asks for detection, the others name a parser.
+// Report format names; "auto" asks for detection, the others name a
+// parser. The table of formats (ingest/formats.h) lists them.
 inline constexpr std::string_view kAuto = "auto";
 inline constexpr std::string_view kGoJSON = "go-json";
 inline constexpr std::string_view kGoText = "go-text";
 inline constexpr std::string_view kJUnit = "junit";
-inline constexpr std::array<std::string_view, 4> kFormats = {kAuto, kGoJSON, kGoText, kJUnit};
+inline constexpr std::string_view kTRX = "trx";
+inline constexpr std::string_view kNUnit3 = "nunit3";
+inline constexpr std::string_view kXUnit2 = "xunit2";
+inline constexpr std::string_view kCucumber = "cucumber";
+inline constexpr std::string_view kTAP = "tap";
 
 // Identifier styles: qualified by package path or class name (the default),
 // or the bare test name.
@@ -33,6 +37,10 @@ struct Result {
   std::string Status;  // kPassed, kFailed or kSkipped
   std::string Output;  // captured output, failed tests only
   int64_t DurationMS = 0;
+  // Where the failure happened, when the report says: a path as the report
+  // writes it, and a line from 1; empty and 0 otherwise.
+  std::string File;
+  int64_t Line = 0;
 
   friend bool operator==(const Result&, const Result&) = default;
 };

@@ -18,7 +18,7 @@
 #include "base/error.h"
 #include "base/io.h"
 
-namespace junit {
+namespace xml {
 
 struct XMLAttribute {
   std::string_view name;  // as written, prefix included
@@ -40,8 +40,15 @@ class XMLHandler {
   virtual void text(std::string_view data) = 0;
 };
 
+// An element's or attribute's name without its namespace prefix: report
+// formats are matched by local name, whatever prefix a writer chose.
+std::string_view LocalName(std::string_view name);
+
+// The value of the attribute of that local name; empty when there is none.
+std::string_view Attribute(std::span<const XMLAttribute> attributes, std::string_view name);
+
 // Reads the whole of in. A document that is not well formed fails with
 // "XML syntax error at byte N: ..." giving where the fault begins.
 base::Error ReadXML(base::Reader& in, XMLHandler& handler);
 
-}  // namespace junit
+}  // namespace xml

@@ -1,11 +1,11 @@
-#include "ingest/junit/xml_reader.h"
+#include "ingest/xml/xml_reader.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-namespace junit {
+namespace xml {
 namespace {
 
 constexpr size_t kNone = std::string::npos;
@@ -386,8 +386,21 @@ class reader {
 
 }  // namespace
 
+std::string_view LocalName(std::string_view name) {
+  const size_t colon = name.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size()) return name;
+  return name.substr(colon + 1);
+}
+
+std::string_view Attribute(std::span<const XMLAttribute> attributes, std::string_view name) {
+  for (const XMLAttribute& a : attributes) {
+    if (LocalName(a.name) == name) return a.value;
+  }
+  return {};
+}
+
 base::Error ReadXML(base::Reader& in, XMLHandler& handler) {
   return reader(in, handler).run();
 }
 
-}  // namespace junit
+}  // namespace xml

@@ -1,0 +1,68 @@
+#include "ingest/formats.h"
+
+#include "base/text.h"
+#include "ingest/cucumber/cucumber.h"
+#include "ingest/gotest/gotest.h"
+#include "ingest/junit/junit.h"
+#include "ingest/nunit/nunit.h"
+#include "ingest/tap/tap.h"
+#include "ingest/trx/trx.h"
+#include "ingest/xunit/xunit.h"
+
+namespace ingest {
+namespace {
+
+using B = Beginning;
+
+// Detection asks the rows in this order, so a row that falls back comes
+// after those it must not shadow.
+constexpr ReportFormat kTable[] = {
+    {report::kAuto, "detect the format from the report's beginning", B::requested, {}, false, false, "", "", nullptr},
+    {report::kGoJSON, "`go test -json`", B::jsonObject, {}, false, true, "package path, \".\", test name (subtests keep their \"/\" path)",
+     "test name", gotest::ParseJSON},
+    {report::kGoText, "`go test` and `go test -v`", B::plainText, {}, true, false,
+     "package path, \".\", test name (without a package line after it, the test name alone)", "test name",
+     gotest::ParseText},
+    {report::kJUnit, "JUnit XML: Surefire, Gradle, pytest, jest-junit and most other runners", B::xmlRoot,
+     {"testsuites", "testsuite"}, true, false, "classname, \".\", name (the name alone when the two are equal)", "name",
+     junit::Parse},
+    {report::kTRX, ".NET TRX (`dotnet test --logger trx`)", B::xmlRoot, {"TestRun", {}}, false, false,
+     "the test method's class name, \".\", the test name (the test name alone when it already begins with the class)",
+     "the test name without the class", trx::Parse},
+    {report::kNUnit3, "NUnit 3 XML (`--result`)", B::xmlRoot, {"test-run", {}}, false, false,
+     "the test case's fullname", "its name", nunit::Parse},
+    {report::kXUnit2, "xUnit.net v2 XML (`-xml`)", B::xmlRoot, {"assemblies", {}}, false, false,
+     "the test's name as xUnit.net displays it, class and method with arguments",
+     "the name without the class", xunit::Parse},
+    {report::kCucumber, "Cucumber JSON (`--format json`)", B::jsonArray, {}, false, false,
+     "feature name, \".\", scenario name (a Scenario Outline's examples add \" (line N)\")",
+     "scenario name (with the same line for examples)", cucumber::Parse},
+    {report::kTAP, "TAP 13 and 14: bats, node's test runner, Test::More", B::tapLine, {}, false, false,
+     "the test's description; a subtest's is its parents', \"/\", its own", "the same", tap::Parse},
+};
+
+}  // namespace
+
+std::span<const ReportFormat> Formats() { return kTable; }
+
+const ReportFormat* FindFormat(std::string_view name) {
+  for (const ReportFormat& f : kTable) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
+}
+
+std::string FormatNames(std::string_view separator, std::string_view lastSeparator) {
+  std::string out;
+  for (size_t i = 0; i < std::size(kTable); ++i) {
+    if (i > 0) out += i + 1 == std::size(kTable) ? lastSeparator : separator;
+    out += kTable[i].name;
+  }
+  return out;
+}
+
+base::Error UnknownFormat(std::string_view name) {
+  return base::New("unknown format " + base::Quote(name) + " (use " + FormatNames(", ", ", ") + ")");
+}
+
+}  // namespace ingest
