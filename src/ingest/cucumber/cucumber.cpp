@@ -142,6 +142,7 @@ class reportBuilder : public json::detail::SaxGuard {
     open_.pop_back();
     if (closed == role::step) endStep();
     if (closed == role::element) endScenario();
+    if (closed == role::feature) endFeature();
     return true;
   }
 
@@ -188,7 +189,19 @@ class reportBuilder : public json::detail::SaxGuard {
   step step_;
   std::string hooks_;  // what the open step list holds: "before", "after" or empty for steps
   report::Report report_;
+  std::vector<report::Result> scenarios_;  // of the feature being read
   std::string message_;
+
+  // A feature's name and file may follow its scenarios (cucumber-js writes
+  // the members in alphabetical order), so they are qualified at its end.
+  void endFeature() {
+    for (report::Result& r : scenarios_) {
+      if (qualify_ && !feature_.empty()) r.Identifier.insert(0, feature_ + ".");
+      if (r.Status == report::kFailed) r.File = uri_;
+      report_.Results.push_back(std::move(r));
+    }
+    scenarios_.clear();
+  }
 
   bool notFeatures() {
     message_ = "the report is not an array of features";
@@ -242,15 +255,13 @@ class reportBuilder : public json::detail::SaxGuard {
       if (s.failedLine == 0) s.failedLine = background_.failedLine;
       hasBackground_ = false;
     }
-    report::Result& r = report_.Results.emplace_back();
-    if (qualify_ && !feature_.empty()) r.Identifier.append(feature_).append(".");
-    r.Identifier.append(s.name);
+    report::Result& r = scenarios_.emplace_back();
+    r.Identifier = s.name;
     if (isOutlineRow(s)) r.Identifier += " (line " + std::to_string(s.line) + ")";
     r.DurationMS = s.nanoseconds / 1'000'000;
     if (s.worst == rank::failed) {
       r.Status = report::kFailed;
       r.Output = std::move(s.output);
-      r.File = uri_;
       r.Line = s.failedLine > 0 ? s.failedLine : s.line;
     } else {
       r.Status = s.worst == rank::passed ? report::kPassed : report::kSkipped;
