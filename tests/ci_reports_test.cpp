@@ -180,6 +180,47 @@ TEST_F(CIReports, ATestThatFailedThenPassedIsSentOnceAndNamedFlaky) {
   }
 }
 
+TEST_F(CIReports, TestSyncCreatesTestCasesForEveryFormat) {
+  const Outcome o =
+      Ruvelo{.env = {{"RUVELO_SERVER", mock().url()}, {"RUVELO_TOKEN", kOwnerToken}, {"RUVELO_PRODUCT", kDemoProduct}}}(
+          {"test", "sync", reportFile("dotnet-8-mstest.trx"), reportFile("cucumber-js-9.json"),
+           reportFile("node-20.tap"), "--dry-run"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  // The subtests of node's "math" are part of it.
+  EXPECT_EQ(o.out,
+            "10 test cases would create, 0 already existed\n"
+            "  Splitting a bill.an even split  an even split (Splitting a bill)\n"
+            "  Splitting a bill.shares (line 13)  shares (line 13) (Splitting a bill)\n"
+            "  Splitting a bill.shares (line 14)  shares (line 14) (Splitting a bill)\n"
+            "  Tally.Tests.CalcTests.AddsTwoAmounts  AddsTwoAmounts (Tally.Tests.CalcTests)\n"
+            "  Tally.Tests.CalcTests.RoundsHalfUp  RoundsHalfUp (Tally.Tests.CalcTests)\n"
+            "  Tally.Tests.CalcTests.SplitsEvenly  SplitsEvenly (Tally.Tests.CalcTests)\n"
+            "  math  math\n"
+            "  prints  prints\n"
+            "  skipped one  skipped one\n"
+            "  todo one  todo one\n");
+}
+
+TEST_F(CIReports, HelpTellsHowEachFormatNamesItsTests) {
+  for (const std::string command : {"utest", "test sync"}) {
+    std::vector<std::string> args = {"help"};
+    for (size_t start = 0, end; start <= command.size(); start = end + 1) {
+      end = std::min(command.find(' ', start), command.size());
+      args.push_back(command.substr(start, end - start));
+    }
+    const Outcome o = Ruvelo()(args);
+    EXPECT_THAT(o.out, HasSubstr("\nReport formats (--format; auto tells them apart by the report's beginning):\n"));
+    for (const char* format : {"go-json", "go-text", "junit", "trx", "nunit3", "xunit2", "cucumber", "tap"}) {
+      EXPECT_THAT(o.out, HasSubstr("\n  " + std::string(format) + " ")) << command;
+    }
+    size_t described = 0;
+    for (size_t at = o.out.find("test identifiers: "); at != std::string::npos; at = o.out.find("test identifiers: ", at + 1)) {
+      ++described;
+    }
+    EXPECT_EQ(described, 8u) << command;
+  }
+}
+
 // A job's summary file in a temporary folder, removed afterwards.
 class jobFolder {
  public:

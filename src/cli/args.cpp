@@ -52,6 +52,22 @@ void reportFlags::bind(FlagSet& fs, std::string_view quietUsage) {
   fs.Bool("quiet", &quiet, quietUsage);
 }
 
+std::string reportFormatsHelp() {
+  constexpr size_t kIndent = 12;
+  const std::string indent(kIndent, ' ');
+  std::string text = "Report formats (--format; auto tells them apart by the report's beginning):\n";
+  for (const ingest::ReportFormat& f : ingest::Formats()) {
+    if (f.parse == nullptr) continue;
+    std::string first = "  " + std::string(f.name) + " ";
+    if (first.size() < kIndent) first.append(kIndent - first.size(), ' ');
+    text += base::Wrap(std::string(f.writtenBy), 80, first, indent);
+    text += base::Wrap("test identifiers: " + std::string(f.qualified) + "; with --identifier-style name: " +
+                           std::string(f.bare),
+                       80, indent, indent);
+  }
+  return text;
+}
+
 base::Result<std::string> readData(App& app, std::string_view arg) {
   if (arg == "@-") return base::ReadAll(*app.io.Stdin);
   if (arg.starts_with("@")) return base::ReadFile(base::AbsPath(app.io.Cwd, arg.substr(1)));

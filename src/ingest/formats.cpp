@@ -32,13 +32,14 @@ constexpr ReportFormat kTable[] = {
     {report::kNUnit3, "NUnit 3 XML (`--result`)", B::xmlRoot, {"test-run", {}}, false, false,
      "the test case's fullname", "its name", nunit::Parse},
     {report::kXUnit2, "xUnit.net v2 XML (`-xml`)", B::xmlRoot, {"assemblies", {}}, false, false,
-     "the test's name as xUnit.net displays it, class and method with arguments",
+     "the test's display name: class, \".\", method and its arguments (the class added when the name lacks it)",
      "the name without the class", xunit::Parse},
     {report::kCucumber, "Cucumber JSON (`--format json`)", B::jsonArray, {}, false, false,
      "feature name, \".\", scenario name (a Scenario Outline's examples add \" (line N)\")",
      "scenario name (with the same line for examples)", cucumber::Parse},
     {report::kTAP, "TAP 13 and 14: bats, node's test runner, Test::More", B::tapLine, {}, false, false,
-     "the test's description; a subtest's is its parents', \"/\", its own", "the same", tap::Parse},
+     "the test's description (\"test N\" without one); a subtest's is its parent's, \"/\", its own", "the same",
+     tap::Parse},
 };
 
 }  // namespace

@@ -162,6 +162,7 @@ Command utestCommand() {
                     "write no GitHub Actions job summary ($GITHUB_STEP_SUMMARY) and no error annotations");
           },
       .run = [o](const base::Context& ctx, App& app, const Args& args) { return utest(ctx, app, args, *o); },
+      .details = reportFormatsHelp,
   };
 }
 
