@@ -46,6 +46,14 @@ Location StackTraceLocation(std::string_view trace) {
   return {};
 }
 
+void AppendFailure(Result& r, std::string_view message, std::string_view stackTrace) {
+  AppendLines(r.Output, message);
+  AppendLines(r.Output, stackTrace);
+  Location at = StackTraceLocation(stackTrace);
+  r.File = std::move(at.File);
+  r.Line = at.Line;
+}
+
 Location GoOutputLocation(std::string_view output) {
   constexpr std::string_view kSuffix = ".go:";
   size_t start = 0;

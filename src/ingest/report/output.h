@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ingest/report/report.h"
+
 namespace report {
 
 // The text with line feeds removed at both ends and one line feed after
@@ -25,6 +27,10 @@ struct Location {
 // The first frame with a source line in a .NET stack trace:
 // "   at Ns.Class.Method() in /src/Tests.cs:line 42". None when there is none.
 Location StackTraceLocation(std::string_view trace);
+
+// A failed result's output as .NET runners report a failure: its message,
+// then its stack trace; its location is the trace's first source line.
+void AppendFailure(Result& r, std::string_view message, std::string_view stackTrace);
 
 // The first "<file>.go:<line>: " that Go's testing package writes before a
 // test's message, after the indentation. None when there is none.

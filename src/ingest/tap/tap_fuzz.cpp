@@ -1,21 +1,12 @@
-// Fuzzes the TAP parser: any input is a report or an error, and only
-// failed tests carry output.
+// Fuzzes the TAP parser.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "ingest/tap/tap.h"
+#include "ingest/report/fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   base::StringReader in(std::string(reinterpret_cast<const char*>(data), size));
-  base::Result<report::Report> r = tap::Parse(in, true);
-  if (r.ok()) {
-    for (const report::Result& result : r->Results) {
-      if (result.Status != report::kFailed && !result.Output.empty()) std::abort();
-      if (result.Status != report::kFailed && result.Status != report::kPassed && result.Status != report::kSkipped) {
-        std::abort();
-      }
-    }
-  }
+  report::CheckFuzzedReport(tap::Parse(in, true));
   return 0;
 }

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "ingest/report/output.h"
-#include "ingest/xml/xml_reader.h"
+#include "ingest/xml/parts.h"
 
 namespace trx {
 namespace {
 
 using xml::Attribute;
-using xml::LocalName;
 
 // The outcomes a TRX result may have, as the neutral statuses; an outcome
 // not listed (NotExecuted, Inconclusive, Pending, ...) is a test not run.
@@ -65,9 +64,7 @@ int64_t spanMS(std::string_view text) {
   return ms;
 }
 
-// The part an open element plays; only the elements at their expected
-// places count.
-enum class part : uint8_t {
+enum part : xml::Part {
   root,
   results,
   result,
@@ -79,99 +76,22 @@ enum class part : uint8_t {
   stackTrace,
   definitions,
   unitTest,
+  testMethod,
   other
 };
 
-part childRole(part parent, std::string_view name) {
-  switch (parent) {
-    case part::root:
-      if (name == "Results") return part::results;
-      if (name == "TestDefinitions") return part::definitions;
-      break;
-    case part::results:
-      if (name == "UnitTestResult") return part::result;
-      break;
-    case part::result:
-      if (name == "Output") return part::output;
-      break;
-    case part::output:
-      if (name == "StdOut") return part::stdOut;
-      if (name == "StdErr") return part::stdErr;
-      if (name == "ErrorInfo") return part::errorInfo;
-      break;
-    case part::errorInfo:
-      if (name == "Message") return part::message;
-      if (name == "StackTrace") return part::stackTrace;
-      break;
-    case part::definitions:
-      if (name == "UnitTest") return part::unitTest;
-      break;
-    default:
-      break;
-  }
-  return part::other;
-}
+// Only the elements at their expected places count: a data-driven test's
+// inner results are part of its own.
+constexpr xml::PartRule kRules[] = {
+    {root, "Results", results},         {root, "TestDefinitions", definitions}, {results, "UnitTestResult", result},
+    {result, "Output", output},         {output, "StdOut", stdOut},             {output, "StdErr", stdErr},
+    {output, "ErrorInfo", errorInfo},   {errorInfo, "Message", message},        {errorInfo, "StackTrace", stackTrace},
+    {definitions, "UnitTest", unitTest}, {unitTest, "TestMethod", testMethod},
+};
 
-class reportBuilder final : public xml::XMLHandler {
+class reportBuilder final : public xml::PartHandler {
  public:
-  explicit reportBuilder(bool qualify) : qualify_(qualify) {}
-
-  base::Error start(std::string_view name, std::span<const xml::XMLAttribute> attributes) override {
-    const std::string_view local = LocalName(name);
-    if (open_.empty()) {
-      if (local != "TestRun") return base::New("root element is <" + std::string(local) + ">, want <TestRun>");
-      open_.push_back(part::root);
-      return base::Error();
-    }
-    const part parent = open_.back();
-    const part p = childRole(parent, local);
-    open_.push_back(p);
-    if (p == part::result) {
-      current_ = {};
-      current_.testID = Attribute(attributes, "testId");
-      current_.r.Identifier = Attribute(attributes, "testName");
-      current_.r.Status = statusOf(Attribute(attributes, "outcome"));
-      current_.r.DurationMS = spanMS(Attribute(attributes, "duration"));
-    } else if (p == part::unitTest) {
-      unitTest_ = Attribute(attributes, "id");
-    } else if (parent == part::unitTest && local == "TestMethod" && !unitTest_.empty()) {
-      std::string_view className = Attribute(attributes, "className");
-      // Older writers qualify the class with its assembly: "Ns.Class, Tests, Version=...".
-      className = className.substr(0, className.find(','));
-      classOf_[unitTest_] = std::string(className);
-    }
-    return base::Error();
-  }
-
-  void end() override {
-    const part closed = open_.back();
-    open_.pop_back();
-    if (closed == part::result) pending_.push_back(std::move(current_));
-  }
-
-  bool wantsText() const override {
-    const part p = open_.back();
-    return p == part::stdOut || p == part::stdErr || p == part::message || p == part::stackTrace;
-  }
-
-  void text(std::string_view data) override {
-    switch (open_.back()) {
-      case part::stdOut:
-        current_.stdOut.append(data);
-        break;
-      case part::stdErr:
-        current_.stdErr.append(data);
-        break;
-      case part::message:
-        current_.message.append(data);
-        break;
-      case part::stackTrace:
-        current_.stackTrace.append(data);
-        break;
-      default:
-        break;
-    }
-  }
+  explicit reportBuilder(bool qualify) : PartHandler("TestRun", root, other, kRules), qualify_(qualify) {}
 
   // The test definitions usually follow the results, so identifiers are
   // built once the whole run is read.
@@ -183,13 +103,9 @@ class reportBuilder final : public xml::XMLHandler {
       const auto it = classOf_.find(p.testID);
       if (it != classOf_.end() && !it->second.empty()) qualifyName(r.Identifier, it->second);
       if (r.Status != report::kFailed) continue;
-      report::AppendLines(r.Output, p.message);
-      report::AppendLines(r.Output, p.stackTrace);
+      report::AppendFailure(r, p.message, p.stackTrace);
       report::AppendSection(r.Output, "stdout", p.stdOut);
       report::AppendSection(r.Output, "stderr", p.stdErr);
-      report::Location at = report::StackTraceLocation(p.stackTrace);
-      r.File = std::move(at.File);
-      r.Line = at.Line;
     }
     return out;
   }
@@ -202,11 +118,39 @@ class reportBuilder final : public xml::XMLHandler {
   };
 
   bool qualify_;
-  std::vector<part> open_;
   pendingResult current_;
   std::vector<pendingResult> pending_;
-  std::string unitTest_;                                // the id of the UnitTest being read
+  std::string unitTest_;                                  // the id of the UnitTest being read
   std::unordered_map<std::string, std::string> classOf_;  // test id to class name
+
+  void opened(xml::Part p, std::span<const xml::XMLAttribute> attributes) override {
+    if (p == result) {
+      current_ = {};
+      current_.testID = Attribute(attributes, "testId");
+      current_.r.Identifier = Attribute(attributes, "testName");
+      current_.r.Status = statusOf(Attribute(attributes, "outcome"));
+      current_.r.DurationMS = spanMS(Attribute(attributes, "duration"));
+    } else if (p == unitTest) {
+      unitTest_ = Attribute(attributes, "id");
+    } else if (p == testMethod && !unitTest_.empty()) {
+      std::string_view className = Attribute(attributes, "className");
+      // Older writers qualify the class with its assembly: "Ns.Class, Tests, Version=...".
+      className = className.substr(0, className.find(','));
+      classOf_[unitTest_] = std::string(className);
+    }
+  }
+
+  void closed(xml::Part p) override {
+    if (p == result) pending_.push_back(std::move(current_));
+  }
+
+  std::string* textOf(xml::Part p) override {
+    if (p == stdOut) return &current_.stdOut;
+    if (p == stdErr) return &current_.stdErr;
+    if (p == message) return &current_.message;
+    if (p == stackTrace) return &current_.stackTrace;
+    return nullptr;
+  }
 
   // Test names from some adapters already begin with the class (xUnit.net's
   // "Ns.Class.Method"), from others not (NUnit's "Method").

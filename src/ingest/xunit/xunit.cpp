@@ -1,19 +1,16 @@
 #include "ingest/xunit/xunit.h"
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ingest/report/output.h"
-#include "ingest/xml/xml_reader.h"
+#include "ingest/xml/parts.h"
 
 namespace xunit {
 namespace {
 
 using xml::Attribute;
-using xml::LocalName;
 
 std::string_view statusOf(std::string_view result) {
   if (result == "Pass") return report::kPassed;
@@ -21,112 +18,23 @@ std::string_view statusOf(std::string_view result) {
   return report::kSkipped;  // Skip, NotRun
 }
 
-enum class part : uint8_t { root, assembly, collection, test, failure, message, stackTrace, output, errors, error, other };
+enum part : xml::Part { root, assembly, collection, test, failure, message, stackTrace, output, errors, error, other };
 
-part childRole(part parent, std::string_view name) {
-  switch (parent) {
-    case part::root:
-      if (name == "assembly") return part::assembly;
-      break;
-    case part::assembly:
-      if (name == "collection") return part::collection;
-      if (name == "errors") return part::errors;
-      break;
-    case part::collection:
-      if (name == "test") return part::test;
-      break;
-    case part::test:
-    case part::error:
-      if (name == "failure") return part::failure;
-      if (name == "output" && parent == part::test) return part::output;
-      break;
-    case part::failure:
-      if (name == "message") return part::message;
-      if (name == "stack-trace") return part::stackTrace;
-      break;
-    case part::errors:
-      if (name == "error") return part::error;
-      break;
-    default:
-      break;
-  }
-  return part::other;
-}
+constexpr xml::PartRule kRules[] = {
+    {root, "assembly", assembly},    {assembly, "collection", collection},  {assembly, "errors", errors},
+    {collection, "test", test},      {test, "failure", failure},            {test, "output", output},
+    {errors, "error", error},        {error, "failure", failure},           {failure, "message", message},
+    {failure, "stack-trace", stackTrace},
+};
 
-class reportBuilder final : public xml::XMLHandler {
+class reportBuilder final : public xml::PartHandler {
  public:
-  explicit reportBuilder(bool qualify) : qualify_(qualify) {}
-
-  base::Error start(std::string_view name, std::span<const xml::XMLAttribute> attributes) override {
-    const std::string_view local = LocalName(name);
-    if (open_.empty()) {
-      if (local != "assemblies") return base::New("root element is <" + std::string(local) + ">, want <assemblies>");
-      open_.push_back(part::root);
-      return base::Error();
-    }
-    const part p = childRole(open_.back(), local);
-    open_.push_back(p);
-    switch (p) {
-      case part::assembly:
-        assembly_ = Attribute(attributes, "name");
-        break;
-      case part::test:
-        beginTest(attributes);
-        break;
-      case part::error: {
-        // An error names what failed: a fixture's class, or the assembly.
-        std::string_view what = Attribute(attributes, "name");
-        if (what.empty()) what = Attribute(attributes, "type");
-        if (what.empty()) what = assembly_;
-        error_ = std::string(what) + ": ";
-        clearTexts();
-        break;
-      }
-      default:
-        break;
-    }
-    return base::Error();
-  }
-
-  void end() override {
-    const part closed = open_.back();
-    open_.pop_back();
-    if (closed == part::test) {
-      endTest();
-    } else if (closed == part::error) {
-      report::AppendLines(error_, message_);
-      report::AppendLines(error_, stackTrace_);
-      while (error_.ends_with('\n')) error_.pop_back();
-      report_.Errors.push_back(std::move(error_));
-    }
-  }
-
-  bool wantsText() const override {
-    const part p = open_.back();
-    return p == part::message || p == part::stackTrace || p == part::output;
-  }
-
-  void text(std::string_view data) override {
-    switch (open_.back()) {
-      case part::message:
-        message_.append(data);
-        break;
-      case part::stackTrace:
-        stackTrace_.append(data);
-        break;
-      case part::output:
-        output_.append(data);
-        break;
-      default:
-        break;
-    }
-  }
+  explicit reportBuilder(bool qualify) : PartHandler("assemblies", root, other, kRules), qualify_(qualify) {}
 
   report::Report finish() { return std::move(report_); }
 
  private:
   bool qualify_;
-  std::vector<part> open_;
   report::Report report_;
   std::string assembly_;
   report::Result case_;
@@ -136,6 +44,43 @@ class reportBuilder final : public xml::XMLHandler {
     message_.clear();
     stackTrace_.clear();
     output_.clear();
+  }
+
+  void opened(xml::Part p, std::span<const xml::XMLAttribute> attributes) override {
+    if (p == assembly) {
+      assembly_ = Attribute(attributes, "name");
+    } else if (p == test) {
+      beginTest(attributes);
+    } else if (p == error) {
+      // An error names what failed: a fixture's class, or the assembly.
+      std::string_view what = Attribute(attributes, "name");
+      if (what.empty()) what = Attribute(attributes, "type");
+      if (what.empty()) what = assembly_;
+      error_ = std::string(what) + ": ";
+      clearTexts();
+    }
+  }
+
+  void closed(xml::Part p) override {
+    if (p == test) {
+      if (case_.Status == report::kFailed) {
+        report::AppendFailure(case_, message_, stackTrace_);
+        report::AppendSection(case_.Output, "output", output_);
+      }
+      report_.Results.push_back(std::move(case_));
+    } else if (p == error) {
+      report::AppendLines(error_, message_);
+      report::AppendLines(error_, stackTrace_);
+      while (error_.ends_with('\n')) error_.pop_back();
+      report_.Errors.push_back(std::move(error_));
+    }
+  }
+
+  std::string* textOf(xml::Part p) override {
+    if (p == message) return &message_;
+    if (p == stackTrace) return &stackTrace_;
+    if (p == output) return &output_;
+    return nullptr;
   }
 
   // The name is the test's display name, "Ns.Class.Method(x: 1)" unless the
@@ -151,18 +96,6 @@ class reportBuilder final : public xml::XMLHandler {
     case_.Status = statusOf(Attribute(attributes, "result"));
     case_.DurationMS = report::DurationMS(Attribute(attributes, "time"));
     clearTexts();
-  }
-
-  void endTest() {
-    if (case_.Status == report::kFailed) {
-      report::AppendLines(case_.Output, message_);
-      report::AppendLines(case_.Output, stackTrace_);
-      report::AppendSection(case_.Output, "output", output_);
-      report::Location at = report::StackTraceLocation(stackTrace_);
-      case_.File = std::move(at.File);
-      case_.Line = at.Line;
-    }
-    report_.Results.push_back(std::move(case_));
   }
 };
 
