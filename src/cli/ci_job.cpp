@@ -14,21 +14,18 @@ ciJob::ciJob(const App& app, bool off) {
   annotate_ = app.io.Getenv("GITHUB_ACTIONS") == "true";
 }
 
-void ciJob::collect(const std::vector<report::Result>& results) {
+void ciJob::collect(const std::vector<report::Result>& results, const std::vector<report::Location>& locations) {
   if (!wanted()) return;
   for (const report::Result& r : results) {
     if (r.Status != report::kFailed) continue;
     render::FailedTest& t = failed_.emplace_back();
     t.Identifier = r.Identifier;
     t.FirstLines = render::FirstLines(r.Output);
-    t.File = r.File;
-    t.Line = r.Line;
     // Go says where a test failed only in its output.
-    if (t.File.empty()) {
-      report::Location at = report::GoOutputLocation(r.Output);
-      t.File = std::move(at.File);
-      t.Line = at.Line;
-    }
+    report::Location at = r.Where != 0 && r.Where <= locations.size() ? locations[r.Where - 1]
+                                                                      : report::GoOutputLocation(r.Output);
+    t.File = std::move(at.File);
+    t.Line = at.Line;
   }
 }
 

@@ -22,7 +22,7 @@ class ciJob {
   bool wanted() const { return !summaryPath_.empty() || annotate_; }
 
   // Keeps what the page shows of the failed results, before they are sent.
-  void collect(const std::vector<report::Result>& results);
+  void collect(const std::vector<report::Result>& results, const std::vector<report::Location>& locations);
 
   // Writes the summary and the annotations. A summary that cannot be
   // written is a warning: the run is recorded all the same.

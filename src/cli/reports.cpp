@@ -87,6 +87,12 @@ base::Error add(parsed& run, base::Reader& in, const std::string& name, const re
   base::Result<ingest::Parsed> p = ingest::Parse(in, flags.format, flags.style);
   if (!p.ok()) return usageErr(base::Wrap(p.error(), name + ": " + p.error().Message()));
   run.formats.push_back(std::move(p->Format));
+  // The places of this input's results follow those of the inputs before.
+  if (!p->Report.Locations.empty()) {
+    const auto offset = static_cast<uint32_t>(run.locations.size());
+    for (report::Result& r : p->Report.Results) r.Where += r.Where != 0 ? offset : 0;
+    std::move(p->Report.Locations.begin(), p->Report.Locations.end(), std::back_inserter(run.locations));
+  }
   if (run.results.empty()) {
     run.results = std::move(p->Report.Results);  // taken over whole rather than moved one by one
   } else {

@@ -19,6 +19,7 @@ struct parsed {
   std::vector<std::string> formats;  // the format used for each input
   std::vector<report::Result> results;
   std::vector<std::string> errors;
+  std::vector<report::Location> locations;  // the places that results' Where name
   std::vector<report::Flaky> flaky;  // tests whose attempts disagreed, each once in results
 
   // A package error or a failed test; a flaky test fails the run only when

@@ -112,7 +112,7 @@ base::Error utest(const base::Context& ctx, App& app, const Args& args, const ut
                         .Flaky = flakyTests(run->flaky),
                         .TestsFailed = run->failed(o.flakyFails)};
   ciJob job(app, o.noCISummary);
-  job.collect(run->results);
+  job.collect(run->results, run->locations);
   std::string campaignID;
   if (!o.campaign.empty()) {
     auto id = (*s)->CampaignID(ctx, o.campaign);

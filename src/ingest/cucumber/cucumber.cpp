@@ -190,17 +190,20 @@ class reportBuilder : public json::detail::SaxGuard {
   std::string hooks_;  // what the open step list holds: "before", "after" or empty for steps
   report::Report report_;
   std::vector<report::Result> scenarios_;  // of the feature being read
+  std::vector<int64_t> lines_;             // where each of them failed, or 0
   std::string message_;
 
   // A feature's name and file may follow its scenarios (cucumber-js writes
   // the members in alphabetical order), so they are qualified at its end.
   void endFeature() {
-    for (report::Result& r : scenarios_) {
+    for (size_t i = 0; i < scenarios_.size(); ++i) {
+      report::Result& r = scenarios_[i];
       if (qualify_ && !feature_.empty()) r.Identifier.insert(0, feature_ + ".");
-      if (r.Status == report::kFailed) r.File = uri_;
+      if (r.Status == report::kFailed) r.Where = report::AddLocation(report_.Locations, {uri_, lines_[i]});
       report_.Results.push_back(std::move(r));
     }
     scenarios_.clear();
+    lines_.clear();
   }
 
   bool notFeatures() {
@@ -262,8 +265,9 @@ class reportBuilder : public json::detail::SaxGuard {
     if (s.worst == rank::failed) {
       r.Status = report::kFailed;
       r.Output = std::move(s.output);
-      r.Line = s.failedLine > 0 ? s.failedLine : s.line;
+      lines_.push_back(s.failedLine > 0 ? s.failedLine : s.line);
     } else {
+      lines_.push_back(0);
       r.Status = s.worst == rank::passed ? report::kPassed : report::kSkipped;
     }
   }

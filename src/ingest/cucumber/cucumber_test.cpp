@@ -47,14 +47,14 @@ TEST(Cucumber, AScenarioTakesItsWorstStepAndItsErrors) {
   ASSERT_TRUE(r.ok()) << r.error().Message();
   report::Result even{"Splitting.even", "failed",
                       "Then it adds up (line 6): failed\n999 != 1000\n  at steps.js:9\nafter hook: failed\ncleanup\n", 6};
-  even.File = "features/split.feature";
-  even.Line = 6;
+  even.Where = 1;
   EXPECT_EQ(r->Results, (std::vector<report::Result>{
                             even,
                             {"Splitting.shares (line 13)", "skipped", "", 0},
                             {"Splitting.empty", "passed", "", 0},
                             {"Other.ok", "passed", "", 1},
                         }));
+  EXPECT_EQ(r->Locations, (std::vector<report::Location>{{"features/split.feature", 6}}));
 
   r = parse(kReport, false);
   ASSERT_TRUE(r.ok());

@@ -173,6 +173,7 @@ class reportBuilder final : public xml::XMLHandler {
 
   report::Report finish() {
     report::Report out;
+    out.Locations = std::move(locations_);
     if (std::is_sorted(suiteOf_.begin(), suiteOf_.end())) {
       out.Results = std::move(results_);
       return out;
@@ -203,6 +204,9 @@ class reportBuilder final : public xml::XMLHandler {
   bool skipped_ = false;
   std::string systemOut_, systemErr_;
   std::vector<attempt> attempts_;
+  std::string file_;
+  int64_t line_ = 0;
+  std::vector<report::Location> locations_;
 
   void beginCase(std::span<const xml::XMLAttribute> attributes) {
     case_ = report::Result{};
@@ -215,8 +219,8 @@ class reportBuilder final : public xml::XMLHandler {
     case_.Identifier.append(name);
     case_.DurationMS = report::DurationMS(Attribute(attributes, "time"));
     // pytest and a few others say where the test is.
-    case_.File = Attribute(attributes, "file");
-    case_.Line = lineNumber(Attribute(attributes, "line"));
+    file_ = Attribute(attributes, "file");
+    line_ = lineNumber(Attribute(attributes, "line"));
     failures_.clear();
     errors_.clear();
     skipped_ = false;
@@ -238,6 +242,9 @@ class reportBuilder final : public xml::XMLHandler {
     }
     // Each attempt is a result of its own, in the order they ran; the
     // results of one test are merged later.
+    if (case_.Status == report::kFailed || !attempts_.empty()) {
+      case_.Where = report::AddLocation(locations_, {file_, line_});
+    }
     std::vector<report::Result> reruns;
     for (const attempt& a : attempts_) {
       if (a.flaky) {
@@ -250,7 +257,7 @@ class reportBuilder final : public xml::XMLHandler {
     for (report::Result& r : reruns) add(std::move(r), suite);
   }
 
-  void add(report::Result r, uint32_t suite) {
+  void add(report::Result&& r, uint32_t suite) {
     results_.push_back(std::move(r));
     suiteOf_.push_back(suite);
   }
@@ -262,8 +269,7 @@ class reportBuilder final : public xml::XMLHandler {
     appendProblem(p, r.Output);
     report::AppendSection(r.Output, "stdout", a.systemOut);
     report::AppendSection(r.Output, "stderr", a.systemErr);
-    r.File = case_.File;
-    r.Line = case_.Line;
+    r.Where = case_.Where;
     return r;
   }
 };

@@ -260,8 +260,7 @@ TEST(Parse, RerunElementsAreAttemptsOfTheirTestCase) {
                        0};
   report::Result passed{"com.acme.RetryTest.testFlaky", "passed", "", 20};
   for (report::Result* x : {&flaky, &passed}) {
-    x->File = "RetryTest.java";
-    x->Line = 12;
+    x->Where = 1;
   }
   EXPECT_EQ(r.Results, (std::vector<report::Result>{
                            flaky,
@@ -269,6 +268,7 @@ TEST(Parse, RerunElementsAreAttemptsOfTheirTestCase) {
                            {"com.acme.RetryTest.testBroken", "failed", "no\nfirst\n", 10},
                            {"com.acme.RetryTest.testBroken", "failed", "no\nsecond\n", 0},
                        }));
+  EXPECT_EQ(r.Locations, (std::vector<report::Location>{{"RetryTest.java", 12}}));
 }
 
 }  // namespace

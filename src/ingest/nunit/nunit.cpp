@@ -33,11 +33,14 @@ class reportBuilder final : public xml::PartHandler {
  public:
   explicit reportBuilder(bool qualify) : PartHandler("test-run", suite, other, kRules), qualify_(qualify) {}
 
-  report::Report finish() { return report::Report{.Results = std::move(results_), .Errors = {}}; }
+  report::Report finish() {
+    return report::Report{.Results = std::move(results_), .Errors = {}, .Locations = std::move(locations_)};
+  }
 
  private:
   bool qualify_;
   std::vector<report::Result> results_;
+  std::vector<report::Location> locations_;
   report::Result case_;
   std::string label_, message_, stackTrace_, output_;
 
@@ -59,7 +62,7 @@ class reportBuilder final : public xml::PartHandler {
     if (case_.Status == report::kFailed) {
       // "Error" says the test threw rather than failed an assertion.
       if (!label_.empty()) case_.Output.append(label_).append(":\n");
-      report::AppendFailure(case_, message_, stackTrace_);
+      report::AppendFailure(case_, locations_, message_, stackTrace_);
       report::AppendSection(case_.Output, "output", output_);
     }
     results_.push_back(std::move(case_));

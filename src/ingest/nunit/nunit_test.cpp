@@ -50,8 +50,7 @@ TEST(NUnit, EveryTestCaseWhereverItsSuitesNestIt) {
                         "   at Tally.CalcTests.Splits() in /src/CalcTests.cs:line 21\n"
                         "--- output ---\nparts: 333\n",
                         104};
-  splits.File = "/src/CalcTests.cs";
-  splits.Line = 21;
+  splits.Where = 1;
   EXPECT_EQ(r->Results, (std::vector<report::Result>{
                             {"Outside", "passed", "", 1000},
                             {"Tally.CalcTests.Adds", "passed", "", 12},
@@ -61,6 +60,7 @@ TEST(NUnit, EveryTestCaseWhereverItsSuitesNestIt) {
                             {"Tally.CalcTests.Maybe", "skipped", "", 0},
                             {"Tally.CalcTests.Warns", "passed", "", 0},
                         }));
+  EXPECT_EQ(r->Locations, (std::vector<report::Location>{{"/src/CalcTests.cs", 21}}));
 
   r = parse(std::string(kRun), false);
   ASSERT_TRUE(r.ok());

@@ -33,13 +33,10 @@ Result mergeGroup(std::vector<Result>& results, const std::vector<size_t>& attem
     merged.Output += header;
     merged.Output += output;
   }
-  // A location helps only when the attempt that failed last gives one.
-  for (size_t k = n; merged.File.empty() && k-- > 1;) {
+  // A place helps only when the attempt that failed last gives one.
+  for (size_t k = n; merged.Where == 0 && k-- > 1;) {
     const Result& a = results[attempts[k - 1]];
-    if (a.Status == kFailed && !a.File.empty()) {
-      merged.File = a.File;
-      merged.Line = a.Line;
-    }
+    if (a.Status == kFailed) merged.Where = a.Where;
   }
   return merged;
 }
@@ -54,35 +51,41 @@ void KeepTail(std::string& text, size_t max) {
 }
 
 std::vector<Flaky> MergeAttempts(std::vector<Result>& results, size_t maxOutput) {
-  std::unordered_map<std::string_view, size_t> group;  // identifier to its group
-  std::vector<std::vector<size_t>> groups;
-  std::vector<size_t> groupOf(results.size(), kNone);
-  bool repeated = false;
-  group.reserve(results.size());
+  // Each test's attempts are linked from its first result on: next holds
+  // the following attempt of the same test, and last the latest one of
+  // each first result.
+  std::unordered_map<std::string_view, size_t> first;
+  first.reserve(results.size());
+  std::vector<size_t> next, last;
   for (size_t i = 0; i < results.size(); ++i) {
-    const auto [it, added] = group.try_emplace(results[i].Identifier, groups.size());
-    if (added) {
-      groups.push_back({i});
-    } else {
-      groups[it->second].push_back(i);
-      repeated = true;
+    const auto [it, added] = first.try_emplace(results[i].Identifier, i);
+    if (added) continue;
+    if (next.empty()) {
+      next.assign(results.size(), kNone);
+      last.assign(results.size(), kNone);
     }
-    groupOf[i] = it->second;
+    const size_t head = it->second;
+    next[last[head] == kNone ? head : last[head]] = i;
+    last[head] = i;
   }
-  if (!repeated) return {};
+  if (next.empty()) return {};
+  first = {};
 
   std::vector<Flaky> flaky;
   std::vector<Result> merged;
-  merged.reserve(groups.size());
+  std::vector<bool> repeat(results.size(), false);
+  std::vector<size_t> attempts;
   for (size_t i = 0; i < results.size(); ++i) {
-    const std::vector<size_t>& attempts = groups[groupOf[i]];
-    if (attempts.front() != i) continue;
-    if (attempts.size() == 1) {
+    if (repeat[i]) continue;
+    if (last[i] == kNone) {
       merged.push_back(std::move(results[i]));
       continue;
     }
+    attempts.clear();
     int64_t failed = 0, passed = 0;
-    for (size_t a : attempts) {
+    for (size_t a = i; a != kNone; a = next[a]) {
+      attempts.push_back(a);
+      repeat[a] = true;
       failed += results[a].Status == kFailed ? 1 : 0;
       passed += results[a].Status == kPassed ? 1 : 0;
     }

@@ -22,7 +22,7 @@ struct Flaky {
 };
 
 // Merges the results that share an identifier into the place of the first
-// one: the status, duration and location of the last attempt, and the
+// one: the status, duration and place (Where) of the last attempt, and the
 // output of every attempt that has some, each after a line
 // "--- attempt <i> of <n>: <status> ---", all of it within maxOutput bytes
 // (each attempt keeps an equal share, its tail). Results of one attempt

@@ -9,8 +9,7 @@ namespace {
 
 TEST(MergeAttempts, EachTestOnceWithItsLastOutcomeAndEveryAttemptsOutput) {
   Result failedFirst{"p.TestA", "failed", "a_test.go:7: boom\n", 30};
-  failedFirst.File = "a_test.go";
-  failedFirst.Line = 7;
+  failedFirst.Where = 1;
   std::vector<Result> results = {
       failedFirst,
       {"p.TestB", "passed", "", 1},
@@ -23,8 +22,7 @@ TEST(MergeAttempts, EachTestOnceWithItsLastOutcomeAndEveryAttemptsOutput) {
   const std::vector<Flaky> flaky = MergeAttempts(results, 65536);
   EXPECT_EQ(flaky, (std::vector<Flaky>{{"p.TestA", 1, 2}}));
   Result a{"p.TestA", "passed", "--- attempt 1 of 2: failed ---\na_test.go:7: boom\n", 20};
-  a.File = "a_test.go";
-  a.Line = 7;
+  a.Where = 1;
   EXPECT_EQ(results, (std::vector<Result>{
                          a,
                          {"p.TestB", "passed", "", 1},

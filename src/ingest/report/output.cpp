@@ -46,12 +46,10 @@ Location StackTraceLocation(std::string_view trace) {
   return {};
 }
 
-void AppendFailure(Result& r, std::string_view message, std::string_view stackTrace) {
+void AppendFailure(Result& r, std::vector<Location>& table, std::string_view message, std::string_view stackTrace) {
   AppendLines(r.Output, message);
   AppendLines(r.Output, stackTrace);
-  Location at = StackTraceLocation(stackTrace);
-  r.File = std::move(at.File);
-  r.Line = at.Line;
+  r.Where = AddLocation(table, StackTraceLocation(stackTrace));
 }
 
 Location GoOutputLocation(std::string_view output) {

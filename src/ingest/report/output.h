@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ingest/report/report.h"
 
@@ -19,18 +20,14 @@ void AppendLines(std::string& out, std::string_view text);
 // streams are told apart from the failure this way.
 void AppendSection(std::string& out, std::string_view label, std::string_view text);
 
-struct Location {
-  std::string File;
-  int64_t Line = 0;
-};
-
 // The first frame with a source line in a .NET stack trace:
 // "   at Ns.Class.Method() in /src/Tests.cs:line 42". None when there is none.
 Location StackTraceLocation(std::string_view trace);
 
 // A failed result's output as .NET runners report a failure: its message,
-// then its stack trace; its location is the trace's first source line.
-void AppendFailure(Result& r, std::string_view message, std::string_view stackTrace);
+// then its stack trace; its place, added to the table, is the trace's
+// first source line.
+void AppendFailure(Result& r, std::vector<Location>& table, std::string_view message, std::string_view stackTrace);
 
 // The first "<file>.go:<line>: " that Go's testing package writes before a
 // test's message, after the indentation. None when there is none.

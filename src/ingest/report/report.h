@@ -37,18 +37,32 @@ struct Result {
   std::string Status;  // kPassed, kFailed or kSkipped
   std::string Output;  // captured output, failed tests only
   int64_t DurationMS = 0;
-  // Where the failure happened, when the report says: a path as the report
-  // writes it, and a line from 1; empty and 0 otherwise.
+  // Where a failed test failed, when the report says: 1 + the index of the
+  // place in its report's Locations, 0 for none. An index keeps the many
+  // results without one small.
+  uint32_t Where = 0;
+
+  friend bool operator==(const Result&, const Result&) = default;
+};
+
+// A place in the tested code: a path as the report writes it, and a line
+// from 1.
+struct Location {
   std::string File;
   int64_t Line = 0;
 
-  friend bool operator==(const Result&, const Result&) = default;
+  friend bool operator==(const Location&, const Location&) = default;
 };
 
 struct Report {
   std::vector<Result> Results;
   std::vector<std::string> Errors;  // one per package that failed outside its tests
+  std::vector<Location> Locations;  // the places that results' Where name
 };
+
+// Adds the place to a report's table and returns what a result's Where
+// holds for it; 0, and nothing added, for a place without a file or line.
+uint32_t AddLocation(std::vector<Location>& table, Location at);
 
 // Whole milliseconds of a duration in seconds, truncated toward zero; 0 when
 // the value is not a finite number that fits.

@@ -11,7 +11,7 @@ namespace report {
 
 inline void PrintTo(const Result& r, std::ostream* os) {
   *os << "{" << base::Quote(r.Identifier) << ", " << r.Status << ", " << base::Quote(r.Output) << ", " << r.DurationMS << "ms";
-  if (!r.File.empty() || r.Line != 0) *os << ", " << r.File << ":" << r.Line;
+  if (r.Where != 0) *os << ", at #" << r.Where;
   *os << "}";
 }
 

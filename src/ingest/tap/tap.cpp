@@ -228,10 +228,8 @@ class parser {
     }
     report_.Results = std::move(top.results);
     for (report::Result& r : report_.Results) {
-      if (r.Status != report::kFailed || !r.File.empty()) continue;
-      report::Location where = batsLocation(r.Output);
-      r.File = std::move(where.File);
-      r.Line = where.Line;
+      if (r.Status != report::kFailed || r.Where != 0) continue;
+      r.Where = report::AddLocation(report_.Locations, batsLocation(r.Output));
     }
     return std::move(report_);
   }
@@ -322,9 +320,7 @@ class parser {
     r.DurationMS = yamlDurationMS(yamlText_);
     if (r.Status == report::kFailed) {
       r.Output.insert(0, yamlText_);
-      report::Location where = yamlLocation(yamlText_);
-      r.File = std::move(where.File);
-      r.Line = where.Line;
+      r.Where = report::AddLocation(report_.Locations, yamlLocation(yamlText_));
     }
     yamlText_.clear();
   }

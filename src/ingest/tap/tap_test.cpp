@@ -46,8 +46,7 @@ TEST(TAP, SubtestsYAMLAndDirectives) {
   ASSERT_TRUE(r.ok()) << r.error().Message();
   report::Result subtracts{"math/subtracts", "failed",
                            "duration_ms: 1.7\nlocation: '/src/calc.test.js:5:11'\nerror: |-\n  2 !== 1\n", 1};
-  subtracts.File = "/src/calc.test.js";
-  subtracts.Line = 5;
+  subtracts.Where = 1;
   EXPECT_EQ(r->Results, (std::vector<report::Result>{
                             {"math/adds", "passed", "", 0},
                             subtracts,
@@ -56,6 +55,7 @@ TEST(TAP, SubtestsYAMLAndDirectives) {
                             {"someday", "skipped", "", 0},
                             {"escaped # hash", "passed", "", 0},
                         }));
+  EXPECT_EQ(r->Locations, (std::vector<report::Location>{{"/src/calc.test.js", 5}}));
   EXPECT_TRUE(r->Errors.empty());
 }
 
@@ -66,10 +66,10 @@ TEST(TAP, CommentsAfterAFailureAreItsOutput) {
       "#   failed\nok 3\n");
   ASSERT_TRUE(r.ok()) << r.error().Message();
   report::Result splits{"splits", "failed", "(in test file calc.bats, line 11)\n  failed\n", 0};
-  splits.File = "calc.bats";
-  splits.Line = 11;
+  splits.Where = 1;
   EXPECT_EQ(r->Results,
             (std::vector<report::Result>{{"adds", "passed", "", 0}, splits, {"test 3", "passed", "", 0}}));
+  EXPECT_EQ(r->Locations, (std::vector<report::Location>{{"calc.bats", 11}}));
 }
 
 TEST(TAP, ABrokenOrCutStreamIsAnErrorWithItsPlace) {

@@ -103,7 +103,7 @@ class reportBuilder final : public xml::PartHandler {
       const auto it = classOf_.find(p.testID);
       if (it != classOf_.end() && !it->second.empty()) qualifyName(r.Identifier, it->second);
       if (r.Status != report::kFailed) continue;
-      report::AppendFailure(r, p.message, p.stackTrace);
+      report::AppendFailure(r, out.Locations, p.message, p.stackTrace);
       report::AppendSection(r.Output, "stdout", p.stdOut);
       report::AppendSection(r.Output, "stderr", p.stdErr);
     }

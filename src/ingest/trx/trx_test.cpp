@@ -53,8 +53,7 @@ TEST(TRX, ResultsAreQualifiedByTheirTestMethodsClass) {
                         "   at Tally.CalcTests.Splits() in /src/CalcTests.cs:line 21\n"
                         "--- stdout ---\nparts: 333\n",
                         ((26 * 60 + 3) * 60 + 4) * 1000 + 500};
-  splits.File = "/src/Calc.cs";
-  splits.Line = 14;
+  splits.Where = 1;
   EXPECT_EQ(r->Results, (std::vector<report::Result>{
                             {"Tally.CalcTests.Adds", "passed", "", 12},
                             splits,
@@ -62,6 +61,7 @@ TEST(TRX, ResultsAreQualifiedByTheirTestMethodsClass) {
                             {"Tally.CalcTests.Timed", "failed", "", 0},
                             {"Orphan", "skipped", "", 0},  // no definition: nothing to qualify it by
                         }));
+  EXPECT_EQ(r->Locations, (std::vector<report::Location>{{"/src/Calc.cs", 14}}));
   EXPECT_TRUE(r->Errors.empty());
 
   r = parse(std::string(kRun), false);

@@ -386,19 +386,6 @@ class reader {
 
 }  // namespace
 
-std::string_view LocalName(std::string_view name) {
-  const size_t colon = name.find(':');
-  if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size()) return name;
-  return name.substr(colon + 1);
-}
-
-std::string_view Attribute(std::span<const XMLAttribute> attributes, std::string_view name) {
-  for (const XMLAttribute& a : attributes) {
-    if (LocalName(a.name) == name) return a.value;
-  }
-  return {};
-}
-
 base::Error ReadXML(base::Reader& in, XMLHandler& handler) {
   return reader(in, handler).run();
 }

@@ -42,10 +42,20 @@ class XMLHandler {
 
 // An element's or attribute's name without its namespace prefix: report
 // formats are matched by local name, whatever prefix a writer chose.
-std::string_view LocalName(std::string_view name);
+// Inline, as the parsers call it for every element and attribute.
+inline std::string_view LocalName(std::string_view name) {
+  const size_t colon = name.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size()) return name;
+  return name.substr(colon + 1);
+}
 
 // The value of the attribute of that local name; empty when there is none.
-std::string_view Attribute(std::span<const XMLAttribute> attributes, std::string_view name);
+inline std::string_view Attribute(std::span<const XMLAttribute> attributes, std::string_view name) {
+  for (const XMLAttribute& a : attributes) {
+    if (LocalName(a.name) == name) return a.value;
+  }
+  return {};
+}
 
 // Reads the whole of in. A document that is not well formed fails with
 // "XML syntax error at byte N: ..." giving where the fault begins.

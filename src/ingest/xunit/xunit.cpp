@@ -64,7 +64,7 @@ class reportBuilder final : public xml::PartHandler {
   void closed(xml::Part p) override {
     if (p == test) {
       if (case_.Status == report::kFailed) {
-        report::AppendFailure(case_, message_, stackTrace_);
+        report::AppendFailure(case_, report_.Locations, message_, stackTrace_);
         report::AppendSection(case_.Output, "output", output_);
       }
       report_.Results.push_back(std::move(case_));

@@ -51,8 +51,7 @@ TEST(XUnit, TestsOfEveryCollectionAndTheAssemblysErrors) {
                         "   at Tally.CalcTests.Splits(Int32 parts) in /src/CalcTests.cs:line 21\n"
                         "--- output ---\nparts: 333\n",
                         102};
-  splits.File = "/src/CalcTests.cs";
-  splits.Line = 21;
+  splits.Where = 1;
   EXPECT_EQ(r->Results, (std::vector<report::Result>{
                             {"Tally.CalcTests.Adds", "passed", "", 1},
                             splits,
@@ -60,6 +59,7 @@ TEST(XUnit, TestsOfEveryCollectionAndTheAssemblysErrors) {
                             {"Tally.CalcTests.Rounds", "skipped", "", 0},
                             {"Tally.CalcTests.Never", "skipped", "", 0},
                         }));
+  EXPECT_EQ(r->Locations, (std::vector<report::Location>{{"/src/CalcTests.cs", 21}}));
   EXPECT_EQ(r->Errors, (std::vector<std::string>{
                            "Tally.LedgerTests: System.IO.IOException : locked\n   at Tally.LedgerTests.Dispose()",
                            "assembly-cleanup: gone",
