@@ -91,7 +91,7 @@ std::vector<client::TestRunResult> takeResults(std::vector<report::Result>& resu
   std::vector<client::TestRunResult> out;
   out.reserve(results.size());
   for (report::Result& r : results) {
-    out.push_back({std::move(r.Identifier), std::move(r.Status), std::move(r.Output), r.DurationMS});
+    out.push_back({std::move(r.Identifier), std::string(r.Status), std::move(r.Output), r.DurationMS});
   }
   std::vector<report::Result>().swap(results);
   return out;

@@ -263,7 +263,7 @@ class reportBuilder final : public xml::XMLHandler {
   }
 
   report::Result attemptResult(const attempt& a) const {
-    report::Result r{.Identifier = case_.Identifier, .Status = std::string(report::kFailed)};
+    report::Result r{.Identifier = case_.Identifier, .Status = report::kFailed};
     problem p = a.p;
     if (p.body.empty()) p.body = base::TrimSpace(a.inline_);
     appendProblem(p, r.Output);

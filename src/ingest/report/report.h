@@ -34,7 +34,9 @@ inline constexpr std::string_view kStyleName = "name";
 
 struct Result {
   std::string Identifier;
-  std::string Status;  // kPassed, kFailed or kSkipped
+  // kPassed, kFailed or kSkipped: it points at one of those constants,
+  // which keeps a result small; never at a text of shorter life.
+  std::string_view Status;
   std::string Output;  // captured output, failed tests only
   int64_t DurationMS = 0;
   // Where a failed test failed, when the report says: 1 + the index of the
