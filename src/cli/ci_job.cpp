@@ -16,11 +16,15 @@ ciJob::ciJob(const App& app, bool off) {
 
 void ciJob::collect(const std::vector<report::Result>& results, const std::vector<report::Location>& locations) {
   if (!wanted()) return;
+  // What the summary cannot show is only counted, so a run of many
+  // failures keeps no more than the summary's worth of their output.
+  size_t kept = 0;
   for (const report::Result& r : results) {
     if (r.Status != report::kFailed) continue;
     render::FailedTest& t = failed_.emplace_back();
     t.Identifier = r.Identifier;
-    t.FirstLines = render::FirstLines(r.Output);
+    if (kept < render::kMaxJobSummary) t.FirstLines = render::FirstLines(r.Output);
+    kept += t.Identifier.size() + t.FirstLines.size();
     // Go says where a test failed only in its output.
     report::Location at = r.Where != 0 && r.Where <= locations.size() ? locations[r.Where - 1]
                                                                       : report::GoOutputLocation(r.Output);
