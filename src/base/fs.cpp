@@ -132,14 +132,27 @@ Result<FileLock> LockFile(const std::string& path) {
   }
 }
 
-Error WriteFile(const std::string& path, std::string_view data, mode_t mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+namespace {
+
+// Opens path with the flags and writes data to it.
+Error writeOpened(const std::string& path, std::string_view data, int flags, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, mode);
   if (fd < 0) return PathError("open", path, errno);
   FdWriter out(fd);
   Error written = out.Write(data);
   if (written) written = Wrap(written, "write " + path + ": " + written.Message());
   Error closed = ::close(fd) == 0 ? Error() : PathError("close", path, errno);
   return Join({written, closed});
+}
+
+}  // namespace
+
+Error WriteFile(const std::string& path, std::string_view data, mode_t mode) {
+  return writeOpened(path, data, O_TRUNC, mode);
+}
+
+Error AppendFile(const std::string& path, std::string_view data, mode_t mode) {
+  return writeOpened(path, data, O_APPEND | O_NOFOLLOW, mode);
 }
 
 Error MkdirAll(const std::string& dir, mode_t mode) {

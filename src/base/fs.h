@@ -71,6 +71,11 @@ Result<FileLock> LockFile(const std::string& path);
 // or "write <path>: ...".
 Error WriteFile(const std::string& path, std::string_view data, mode_t mode);
 
+// Appends data to the file at path in one write, creating it with the
+// permissions mode (less the umask); a symbolic link at path is refused.
+// Other writers appending to the same file never interleave with it.
+Error AppendFile(const std::string& path, std::string_view data, mode_t mode);
+
 // Creates dir and any missing parents with the given permissions.
 Error MkdirAll(const std::string& dir, mode_t mode);
 

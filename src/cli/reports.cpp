@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 
 #include "base/fd_stream.h"
 #include "base/fs.h"
@@ -12,7 +13,9 @@
 #include "base/text.h"
 #include "cli/app.h"
 #include "cli/errors.h"
+#include "ingest/formats.h"
 #include "ingest/ingest.h"
+#include "ingest/report/attempts.h"
 
 namespace cli {
 
@@ -74,11 +77,7 @@ class fileReader final : public base::Reader {
 };
 
 base::Error checkFlags(const reportFlags& flags) {
-  const auto& formats = report::kFormats;
-  if (std::find(formats.begin(), formats.end(), flags.format) == formats.end()) {
-    return usageError("unknown --format " + base::Quote(flags.format) + " (use " +
-                      base::Join(std::vector<std::string>(formats.begin(), formats.end()), ", ") + ")");
-  }
+  if (ingest::FindFormat(flags.format) == nullptr) return usageErr(ingest::UnknownFormat(flags.format));
   if (flags.style != report::kStylePackage && flags.style != report::kStyleName) {
     return usageError("--identifier-style must be \"package\" or \"name\"");
   }
@@ -90,6 +89,12 @@ base::Error add(parsed& run, base::Reader& in, const std::string& name, const re
   base::Result<ingest::Parsed> p = ingest::Parse(in, flags.format, flags.style);
   if (!p.ok()) return usageErr(base::Wrap(p.error(), name + ": " + p.error().Message()));
   run.formats.push_back(std::move(p->Format));
+  // The places of this input's results follow those of the inputs before.
+  if (!p->Report.Locations.empty()) {
+    const auto offset = static_cast<uint32_t>(run.locations.size());
+    for (report::Result& r : p->Report.Results) r.Where += r.Where != 0 ? offset : 0;
+    std::move(p->Report.Locations.begin(), p->Report.Locations.end(), std::back_inserter(run.locations));
+  }
   if (run.results.empty()) {
     run.results = std::move(p->Report.Results);  // taken over whole rather than moved one by one
   } else {
@@ -101,9 +106,13 @@ base::Error add(parsed& run, base::Reader& in, const std::string& name, const re
 
 }  // namespace
 
-bool parsed::failed() const {
-  return !errors.empty() ||
-         std::any_of(results.begin(), results.end(), [](const report::Result& r) { return r.Status == report::kFailed; });
+bool parsed::failed(bool flakyFails) const {
+  if (!errors.empty() || (flakyFails && !flaky.empty())) return true;
+  std::unordered_set<std::string_view> flakyTests;
+  for (const report::Flaky& f : flaky) flakyTests.insert(f.Identifier);
+  return std::any_of(results.begin(), results.end(), [&](const report::Result& r) {
+    return r.Status == report::kFailed && !flakyTests.contains(r.Identifier);
+  });
 }
 
 std::string parsed::source() const {
@@ -125,7 +134,6 @@ base::Result<parsed> readReports(const base::Context& ctx, App& app, const Args&
     base::Reader& in = echo && !flags.quiet ? static_cast<base::Reader&>(echoed) : *app.io.Stdin;
     if (base::Error e = add(run, in, "stdin", flags)) return e;
     run.echoFailure = echoed.failure();
-    return run;
   }
   for (const std::string& name : files) {
     fileReader in(base::AbsPath(app.io.Cwd, name), ctx);
@@ -134,6 +142,9 @@ base::Result<parsed> readReports(const base::Context& ctx, App& app, const Args&
     if (in.readError()) return usageErr(in.readError());
     if (e) return e;
   }
+  // A rerun tool's report of the tests it ran again comes after the first:
+  // tests are told apart across the inputs, not within each.
+  run.flaky = report::MergeAttempts(run.results, ingest::kMaxOutput);
   return run;
 }
 

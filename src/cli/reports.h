@@ -10,6 +10,7 @@
 #include "base/result.h"
 #include "cli/args.h"
 #include "cli/command.h"
+#include "ingest/report/attempts.h"
 #include "ingest/report/report.h"
 
 namespace cli {
@@ -22,9 +23,12 @@ struct parsed {
   // Copying standard input to standard output failed; the input was still
   // read to its end.
   base::Error echoFailure;
+  std::vector<report::Location> locations;  // the places that results' Where name
+  std::vector<report::Flaky> flaky;  // tests whose attempts disagreed, each once in results
 
-  // A package error or a failed test.
-  bool failed() const;
+  // A package error or a failed test; a flaky test fails the run only when
+  // flakyFails says so.
+  bool failed(bool flakyFails) const;
   // The run's source label: each format once, in order of first
   // appearance, both Go forms as "go-test", joined with "+".
   std::string source() const;

@@ -105,6 +105,7 @@ Command testSync() {
         if (!synced.ok()) return usageIfInput(synced.error());
         return app.emit(*synced, [&](base::Writer& w, output::Format) { return render::Sync(w, *synced); });
       },
+      .details = reportFormatsHelp,
   };
 }
 
