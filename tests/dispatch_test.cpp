@@ -145,7 +145,7 @@ TEST(Dispatch, CommandHelpListsOwnFlagsWithDefaults) {
   const auto o = Ruvelo()({"help", "test", "sync"});
   EXPECT_EQ(o.code, 0);
   EXPECT_NE(o.out.find("Usage: ruvelo test sync [report files…] [flags]\n"), std::string::npos);
-  EXPECT_NE(o.out.find("  -format string\n    \treport format: auto, go-json, go-text or junit (default \"auto\")\n"),
+  EXPECT_NE(o.out.find("  -format string\n    \treport format: auto, go-json, go-text, junit, trx, nunit3, xunit2, cucumber or tap (default \"auto\")\n"),
             std::string::npos);
   EXPECT_NE(o.out.find("  -dry-run\n    \tlist the test cases that would be created\n"), std::string::npos);
   // Global values parsed before the command name show as the default.

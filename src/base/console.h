@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/context.h"
 #include "base/io.h"
 #include "base/result.h"
 
@@ -11,8 +12,12 @@ namespace base {
 
 enum class StandardStream { Input, Output, Error };
 
-Reader& StandardInput();
-Writer& StandardOutput();
+// The standard streams. Reads of standard input and writes to standard
+// output end when ctx is done (the first call's; every call gives the same
+// stream); standard error stays writable for the message that says so.
+// Failed writes name the stream ("write stdout: ...").
+Reader& StandardInput(const Context& ctx);
+Writer& StandardOutput(const Context& ctx);
 Writer& StandardError();
 
 // Whether the stream is a terminal.

@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "base/io.h"
 #include "base/result.h"
 
 namespace base {
+
+class Context;
 
 // Permission bits, as chmod takes them (0644).
 using FileMode = uint32_t;
@@ -72,6 +73,11 @@ Result<FileLock> LockFile(const std::string& path);
 // or "write <path>: ...".
 Error WriteFile(const std::string& path, std::string_view data, FileMode mode);
 
+// Appends data to the file at path in one write, creating it with the
+// permissions mode (less the umask); a symbolic link at path is refused.
+// Other writers appending to the same file never interleave with it.
+Error AppendFile(const std::string& path, std::string_view data, FileMode mode);
+
 // Creates dir and any missing parents with the given permissions.
 Error MkdirAll(const std::string& dir, FileMode mode);
 
@@ -87,6 +93,11 @@ Result<std::string> WriteTempFile(const std::string& dir, std::string_view data,
 // failure the temporary file is removed and path is left as it was.
 Error WriteFileAtomic(const std::string& path, std::string_view data, FileMode mode, std::string_view tempPrefix,
                       std::string_view tempSuffix = "");
+// The same, giving up with ctx's error before the rename once ctx is done.
+// Until then the temporary file is on the list that a signal ending the
+// process removes (base/temporaries.h).
+Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_view data, FileMode mode,
+                      std::string_view tempPrefix, std::string_view tempSuffix = "");
 
 // Renames from to to, replacing to; failures read "rename <from> <to>: <reason>".
 Error Rename(const std::string& from, const std::string& to);
@@ -107,27 +118,6 @@ Error RemoveFile(const std::string& path);
 
 // The process's working directory.
 Result<std::string> WorkingDirectory();
-
-// A file read as its reader asks for it. A read failure reads
-// "read <path>: <reason>" and is kept, so that the caller can tell it from
-// what it made of the data read.
-class FileReader final : public Reader {
- public:
-  explicit FileReader(std::string path) : path_(std::move(path)) {}
-  ~FileReader() override;
-  FileReader(const FileReader&) = delete;
-  FileReader& operator=(const FileReader&) = delete;
-
-  // Opens the file; failures read "open <path>: <reason>".
-  Error Open();
-  Result<size_t> Read(char* buf, size_t size) override;
-  const Error& ReadError() const { return error_; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  Error error_;
-};
 
 // Path helpers on "/"-separated paths.
 std::string JoinPath(std::string_view dir, std::string_view name);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/context.h"
 #include "base/fs_testing.h"
 #include "base/io.h"
 
@@ -39,6 +40,13 @@ TEST(FS, WriteFileAtomicReplacesWholeAndLeavesNoTemporary) {
   // Renaming over a directory fails: the temporary file goes away.
   ASSERT_FALSE(MkdirAll(dir + "/taken/inner", 0700));
   EXPECT_TRUE(WriteFileAtomic(dir + "/taken", "x", 0600, ".t-"));
+  EXPECT_EQ(DirEntries(dir).size(), 2u);
+
+  // So it does when the command was cancelled meanwhile, and the old file stays.
+  const Context cancelled = Context().WithCancel();
+  cancelled.Cancel();
+  EXPECT_TRUE(WriteFileAtomic(cancelled, path, "three", 0644, ".out-", ".json").Is(ErrCanceled()));
+  EXPECT_EQ(*ReadFile(path), "two");
   EXPECT_EQ(DirEntries(dir).size(), 2u);
 }
 

@@ -1,5 +1,6 @@
 #include "base/io.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace base {

@@ -1,4 +1,4 @@
-// Interrupt and termination requests, and closed pipes.
+// Interrupts, termination requests, hang-ups and quits, and closed pipes.
 #pragma once
 
 #include <atomic>
@@ -6,13 +6,14 @@
 namespace base {
 
 // From now on the first interrupt or termination request sets the flag
-// returned, so that the command's context is cancelled and the request in
-// flight ends through the ordinary error path (blocking reads return
-// rather than resume); a second one ends the process at once. A closed
-// pipe makes writes fail instead of ending the process.
+// returned, so that the command's context is cancelled and what it waits
+// for ends through the ordinary error path (blocking reads return rather
+// than resume); a second one, a hang-up or a quit ends the process at once,
+// without the temporary files of writes in progress (base/temporaries.h).
+// A closed pipe makes writes fail instead of ending the process.
 const std::atomic<bool>* NotifyInterrupts();
 
-// Interrupts and termination requests end the process again.
+// These signals end the process again.
 void StopNotifyingInterrupts();
 
 }  // namespace base

@@ -50,6 +50,11 @@ struct reportFlags {
   void bind(FlagSet& fs, std::string_view quietUsage);
 };
 
+// What `help utest` and `help test sync` say about each report format:
+// what writes it, and how its test identifiers are built in either style.
+std::string reportFormatsHelp();
+
+
 // "@-": all of standard input; "@path": the file (relative to the working
 // directory); anything else: the argument's own bytes.
 base::Result<std::string> readData(App& app, std::string_view arg);

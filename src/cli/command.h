@@ -37,6 +37,10 @@ struct Command {
   // More help, shown after the flags; written only when asked for, so that
   // building the tree stays cheap.
   std::function<std::string()> details;
+  // An interrupt is how the command ordinarily ends (a server): it then
+  // succeeds. Any other command that was cancelled fails, whatever it
+  // returned.
+  bool endsOnInterrupt = false;
 };
 
 // The top-level commands in table order, with fresh flag variables on

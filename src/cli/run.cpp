@@ -111,6 +111,11 @@ int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io) {
   std::optional<terminalWriter> terminal;
   if (app.atConsole()) app.io.Stdout = &terminal.emplace(*app.io.Stdout, app.consoleStyle().width);
   base::Error failed = cmd->run(ctx, app, *positional);
+  // A command that ran to its end although it was cancelled may have
+  // missed part of its input or its work: it does not report success. An
+  // interrupt while the pager shows the whole output was meant for the
+  // pager.
+  if (!failed && !cmd->endsOnInterrupt) failed = ctx.Err();
   app.io.Stdout = &out;
   if (paging) {
     base::Error flushed = paging->finish();

@@ -5,15 +5,15 @@
 #include "base/console.h"
 #include "base/context.h"
 #include "base/fs.h"
-#include "base/io.h"
 #include "base/signals.h"
 #include "cli/app.h"
 #include "entry/process_io.h"
 
 int main(int argc, char** argv) {
   // The first interrupt or termination request cancels the command's
-  // context, so the request in flight ends through the ordinary error path;
-  // a second one ends the process at once.
+  // context, so what it waits for ends through the ordinary error path; a
+  // second one, a hang-up or a quit ends the process at once, without the
+  // temporary files of writes in progress.
   const base::Context ctx = base::Context().WithFlag(base::NotifyInterrupts());
 
   const base::Result<std::string> cwd = base::WorkingDirectory();
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int code = cli::Run(ctx, args, entry::processIO(*cwd));
+  const int code = cli::Run(ctx, args, entry::processIO(*cwd, ctx));
   base::StopNotifyingInterrupts();
   return code;
 }

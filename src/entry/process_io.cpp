@@ -21,10 +21,11 @@ base::Result<std::unique_ptr<base::Writer>> startPager(const std::string& comman
 
 }  // namespace
 
-cli::IO processIO(std::string cwd) {
+cli::IO processIO(std::string cwd, const base::Context& ctx) {
+  // A cancelled command stops waiting for its input or its reader.
   cli::IO io;
-  io.Stdin = &base::StandardInput();
-  io.Stdout = &base::StandardOutput();
+  io.Stdin = &base::StandardInput(ctx);
+  io.Stdout = &base::StandardOutput(ctx);
   io.Stderr = &base::StandardError();
   io.Getenv = [](std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());

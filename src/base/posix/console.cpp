@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/context.h"
+#include "base/fd_stream.h"
 
 namespace base {
 
@@ -26,21 +27,20 @@ int descriptorOf(StandardStream stream) {
 
 }  // namespace
 
-// Never destroyed: a thread left blocked in a read of standard input (an
-// MCP server stopped by an interrupt) still uses its reader while the
-// process exits.
-Reader& StandardInput() {
-  static FdReader& reader = *new FdReader(STDIN_FILENO);
+// Never destroyed: a thread still in a read of standard input (an MCP
+// server stopped by an interrupt) uses its reader while the process exits.
+Reader& StandardInput(const Context& ctx) {
+  static FdReader& reader = *new FdReader(STDIN_FILENO, ctx);
   return reader;
 }
 
-Writer& StandardOutput() {
-  static FdWriter& writer = *new FdWriter(STDOUT_FILENO);
+Writer& StandardOutput(const Context& ctx) {
+  static FdWriter& writer = *new FdWriter(STDOUT_FILENO, "stdout", ctx);
   return writer;
 }
 
 Writer& StandardError() {
-  static FdWriter& writer = *new FdWriter(STDERR_FILENO);
+  static FdWriter& writer = *new FdWriter(STDERR_FILENO, "stderr");
   return writer;
 }
 

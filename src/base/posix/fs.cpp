@@ -8,9 +8,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
-#include "base/io.h"
+#include "base/context.h"
+#include "base/fd_stream.h"
+#include "base/temporaries.h"
 #include "base/text.h"
 
 namespace base {
@@ -129,14 +132,27 @@ Result<FileLock> LockFile(const std::string& path) {
   }
 }
 
-Error WriteFile(const std::string& path, std::string_view data, FileMode mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+namespace {
+
+// Opens path with the flags and writes data to it.
+Error writeOpened(const std::string& path, std::string_view data, int flags, FileMode mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, mode);
   if (fd < 0) return PathError("open", path, errno);
   FdWriter out(fd);
   Error written = out.Write(data);
   if (written) written = Wrap(written, "write " + path + ": " + written.Message());
   Error closed = ::close(fd) == 0 ? Error() : PathError("close", path, errno);
   return Join({written, closed});
+}
+
+}  // namespace
+
+Error WriteFile(const std::string& path, std::string_view data, FileMode mode) {
+  return writeOpened(path, data, O_TRUNC, mode);
+}
+
+Error AppendFile(const std::string& path, std::string_view data, FileMode mode) {
+  return writeOpened(path, data, O_APPEND | O_NOFOLLOW, mode);
 }
 
 Error MkdirAll(const std::string& dir, FileMode mode) {
@@ -153,16 +169,23 @@ Error MkdirAll(const std::string& dir, FileMode mode) {
   return Error();
 }
 
-Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, FileMode mode,
-                                  std::string_view tempPrefix, std::string_view tempSuffix) {
+namespace {
+
+// WriteTempFile, with the file on the list of temporaries from the moment
+// it exists until listed is reset.
+Result<std::string> writeListedTemp(const std::string& dir, std::string_view data, FileMode mode,
+                                    std::string_view tempPrefix, std::string_view tempSuffix,
+                                    std::optional<TemporaryFile>& listed) {
   std::string pattern = JoinPath(dir, std::string(tempPrefix) + "XXXXXX" + std::string(tempSuffix));
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemps(name.data(), static_cast<int>(tempSuffix.size()));
   if (fd < 0) return PathError("open", pattern, errno);
   std::string temp(name.data());
+  listed.emplace(temp);
   auto fail = [&](Error e) {
     ::unlink(temp.c_str());
+    listed.reset();
     return e;
   };
   if (::fchmod(fd, mode) != 0 && errno != ENOTSUP && errno != EPERM) {
@@ -177,15 +200,29 @@ Result<std::string> WriteTempFile(const std::string& dir, std::string_view data,
   return temp;
 }
 
+}  // namespace
+
+Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, FileMode mode,
+                                  std::string_view tempPrefix, std::string_view tempSuffix) {
+  std::optional<TemporaryFile> listed;
+  return writeListedTemp(dir, data, mode, tempPrefix, tempSuffix, listed);
+}
+
+Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_view data, FileMode mode,
+                      std::string_view tempPrefix, std::string_view tempSuffix) {
+  std::optional<TemporaryFile> listed;
+  const Result<std::string> temp = writeListedTemp(DirName(path), data, mode, tempPrefix, tempSuffix, listed);
+  if (!temp.ok()) return temp.error();
+  // A command cancelled meanwhile keeps the old file.
+  Error e = ctx.Err();
+  if (!e) e = Rename(*temp, path);
+  if (e) ::unlink(temp->c_str());
+  return e;
+}
+
 Error WriteFileAtomic(const std::string& path, std::string_view data, FileMode mode, std::string_view tempPrefix,
                       std::string_view tempSuffix) {
-  const Result<std::string> temp = WriteTempFile(DirName(path), data, mode, tempPrefix, tempSuffix);
-  if (!temp.ok()) return temp.error();
-  if (Error e = Rename(*temp, path)) {
-    ::unlink(temp->c_str());
-    return e;
-  }
-  return Error();
+  return WriteFileAtomic(Context(), path, data, mode, tempPrefix, tempSuffix);
 }
 
 Error Rename(const std::string& from, const std::string& to) {
@@ -220,26 +257,6 @@ Result<std::string> WorkingDirectory() {
   char cwd[PATH_MAX];
   if (::getcwd(cwd, sizeof cwd) == nullptr) return SystemError(errno);
   return std::string(cwd);
-}
-
-FileReader::~FileReader() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-Error FileReader::Open() {
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return PathError("open", path_, errno);
-  return Error();
-}
-
-Result<size_t> FileReader::Read(char* buf, size_t size) {
-  while (true) {
-    const ssize_t n = ::read(fd_, buf, size);
-    if (n >= 0) return static_cast<size_t>(n);
-    if (errno == EINTR) continue;
-    error_ = PathError("read", path_, errno);
-    return error_;
-  }
 }
 
 }  // namespace base

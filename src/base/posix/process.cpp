@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "base/io.h"
+#include "base/fd_stream.h"
 
 extern char** environ;
 

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "base/temporaries.h"
+
 namespace base {
 
 namespace {
@@ -9,9 +11,13 @@ namespace {
 std::atomic<bool> interrupted{false};
 
 void onSignal(int sig) {
-  interrupted.store(true);
+  if ((sig == SIGINT || sig == SIGTERM) && !interrupted.exchange(true)) return;
+  RemoveTemporaryFiles();
   std::signal(sig, SIG_DFL);
+  std::raise(sig);  // delivered as the handler returns
 }
+
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 }  // namespace
 
@@ -20,15 +26,14 @@ const std::atomic<bool>* NotifyInterrupts() {
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocking read returns so the context is seen
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int sig : kHandledSignals) sigaction(sig, &action, nullptr);
+  // A closed pipe makes writes fail instead of killing the process.
   std::signal(SIGPIPE, SIG_IGN);
   return &interrupted;
 }
 
 void StopNotifyingInterrupts() {
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  for (int sig : kHandledSignals) std::signal(sig, SIG_DFL);
 }
 
 }  // namespace base

@@ -314,7 +314,7 @@ Command docGet() {
         view.File = base::AbsPath(app.io.Cwd, o->file);
         const std::string dir = base::DirName(view.File);
         if (base::Error e = base::MkdirAll(dir, 0755)) return base::Wrap(e, "create " + dir + ": " + e.Message());
-        if (base::Error e = writeFileAtomic(view.File, file->Body)) return e;
+        if (base::Error e = writeFileAtomic(ctx, view.File, file->Body)) return e;
         return app.emit(view, [&](base::Writer& w, output::Format) {
           return w.Write(base::EscapeControls(view.Name) + " written to " + view.File + "\n");
         });

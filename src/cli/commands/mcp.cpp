@@ -72,6 +72,7 @@ Command mcpCommand() {
         return mcp::Serve(ctx, std::move(*offer), *app.io.Stdin, *app.io.Stdout);
       },
       .details = groupsHelp,
+      .endsOnInterrupt = true,
   };
 }
 

@@ -92,7 +92,7 @@ Command testSync() {
       .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         auto s = app.session();
         if (!s.ok()) return s.error();
-        auto run = readReports(app, args, o->report, false);
+        auto run = readReports(ctx, app, args, o->report, false);
         if (!run.ok()) return run.error();
         if (run->results.empty()) return usageError("the report contains no tests");
         ops::TestSync in{.Capability = o->capability,
@@ -105,6 +105,7 @@ Command testSync() {
         if (!synced.ok()) return usageIfInput(synced.error());
         return app.emit(*synced, [&](base::Writer& w, output::Format) { return render::Sync(w, *synced); });
       },
+      .details = reportFormatsHelp,
   };
 }
 

@@ -1,10 +1,12 @@
 #include "cli/render/test_runs.h"
 
 #include <map>
+#include <unordered_map>
 
 #include "base/text.h"
 #include "cli/output/aligner.h"
 #include "cli/render/table.h"
+#include "cli/render/test_run_texts.h"
 
 namespace render {
 namespace {
@@ -15,33 +17,12 @@ using client::TestRunReport;
 
 constexpr std::string_view kArrow = " \u2192 ";
 
-// The outcomes that leave a test unrecorded for a reason the user can act
-// on, with that reason.
-std::string_view unrecordedReason(std::string_view outcome) {
-  if (outcome == "unknown_test_case") return "no automatic test case";
-  if (outcome == "not_in_campaign") return "not in the campaign";
-  if (outcome == "environment_required") return "needs --env";
-  return {};
-}
-
-int64_t counter(const TestRunReport& r, const std::string& name) {
-  const auto it = r.Summary.find(name);
-  return it == r.Summary.end() ? 0 : it->second;
-}
-
 std::string firstLine(std::string_view text) { return std::string(text.substr(0, text.find('\n'))); }
 
 std::string padRight(std::string text, size_t width) {
   const size_t size = base::CodePoints(text);
   if (size < width) text.append(width - size, ' ');
   return text;
-}
-
-std::string campaignLabel(const TestRunReport& r) {
-  std::string label = "campaign";
-  if (r.Campaign) label += " " + base::Quote(r.Campaign->Name);
-  if (!r.Environment.empty()) label += " [" + EscapeControls(r.Environment) + "]";
-  return label;
 }
 
 void writeUnmatched(std::string& out, const TestRunReport& r) {
@@ -96,11 +77,16 @@ void writeDryRun(std::string& out, const TestRunReport& r) {
 
 // The table of a dry run, written as its lines are laid out: with
 // thousands of tests it is most of the output.
-base::Error dryRunTable(base::Writer& w, const TestRunReport& r) {
+base::Error dryRunTable(base::Writer& w, const TestRunReport& r, const std::vector<ops::FlakyTest>& flaky) {
+  std::unordered_map<std::string_view, const ops::FlakyTest*> flakyByTest;
+  for (const ops::FlakyTest& f : flaky) flakyByTest.emplace(f.TestIdentifier, &f);
   std::string rows = "TEST\tSTATUS\tTEST CASE\tEFFECT\n";
   for (const TestRunOutcome& o : r.Results) {
     std::string effect = o.Outcome == "updated" ? o.PreviousStatus + std::string(kArrow) + o.Status : o.Outcome;
     if (!o.Defect.empty()) effect += ", defect " + o.Defect;
+    if (const auto f = flakyByTest.find(o.TestIdentifier); f != flakyByTest.end()) {
+      effect += ", flaky: " + attemptsText(*f->second);
+    }
     const std::string testCase = o.TestCaseID.empty() ? "-" : o.TestCaseID.substr(0, 8);
     rows += oneLine(o.TestIdentifier) + "\t" + oneLine(o.Status) + "\t" + oneLine(testCase) + "\t" + oneLine(effect) +
             "\n";
@@ -110,6 +96,29 @@ base::Error dryRunTable(base::Writer& w, const TestRunReport& r) {
 
 }  // namespace
 
+std::string_view unrecordedReason(std::string_view outcome) {
+  if (outcome == "unknown_test_case") return "no automatic test case";
+  if (outcome == "not_in_campaign") return "not in the campaign";
+  if (outcome == "environment_required") return "needs --env";
+  return {};
+}
+
+int64_t counter(const TestRunReport& r, const std::string& name) {
+  const auto it = r.Summary.find(name);
+  return it == r.Summary.end() ? 0 : it->second;
+}
+
+std::string campaignLabel(const TestRunReport& r) {
+  std::string label = "campaign";
+  if (r.Campaign) label += " " + base::Quote(r.Campaign->Name);
+  if (!r.Environment.empty()) label += " [" + EscapeControls(r.Environment) + "]";
+  return label;
+}
+
+std::string attemptsText(const ops::FlakyTest& f) {
+  return "failed " + std::to_string(f.FailedAttempts) + " of " + std::to_string(f.Attempts) + " attempts";
+}
+
 base::Error TestRun(base::Writer& w, const ops::TestRunView& v) {
   const ops::StatusCounts& n = v.Parsed;
   std::string out = "\nruvelo: " + std::to_string(n.Passed + n.Failed + n.Skipped) + " tests parsed (" +
@@ -117,6 +126,9 @@ base::Error TestRun(base::Writer& w, const ops::TestRunView& v) {
                     std::to_string(n.Skipped) + " skipped)";
   for (const std::string& e : v.Errors) out += "\n  error: " + EscapeControls(firstLine(e));
   out += "\n";
+  for (const ops::FlakyTest& f : v.Flaky) {
+    out += "  FLAKY  " + EscapeControls(f.TestIdentifier) + " (" + attemptsText(f) + ")\n";
+  }
   if (!v.Report) {
     out += "ruvelo: nothing to upload\n";
   } else if (v.Report->DryRun) {
@@ -128,7 +140,7 @@ base::Error TestRun(base::Writer& w, const ops::TestRunView& v) {
     writeUnmatched(out, *v.Report);
   }
   if (base::Error e = w.Write(out)) return e;
-  return v.Report && v.Report->DryRun ? dryRunTable(w, *v.Report) : base::Error();
+  return v.Report && v.Report->DryRun ? dryRunTable(w, *v.Report, v.Flaky) : base::Error();
 }
 
 base::Error Sync(base::Writer& w, const ops::SyncResult& r) {
