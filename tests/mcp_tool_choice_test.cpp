@@ -71,8 +71,6 @@ TEST_F(McpToolChoice, ListsTheChosenToolsInCatalogueOrderAndInstructionsThatName
         "document_diff"}},
       {{"--tools", "backlog", "--exclude-tools", "list_constraints,get_constraint,create_constraint,update_constraint"},
        {"list_requirements", "get_requirement", "set_requirement_status", "create_backlog_item", "add_comment"}},
-      // Read-only wins over a list that names only write tools.
-      {{"--tools", "create_defect,add_comment", "--read-only"}, {}},
   };
   for (const auto& c : cases) {
     const std::string label = base::Join(c.flags, " ");
@@ -156,6 +154,31 @@ TEST_F(McpToolChoice, ANameThatIsNeitherAToolNorAGroupFailsBeforeAnythingIsServe
     EXPECT_EQ(o.code, 1) << c.name;
     EXPECT_EQ(o.out, "") << c.name;
     EXPECT_EQ(o.err, "ruvelo: unknown tool or tool group \"" + c.name + "\"" + valid);
+  }
+}
+
+TEST_F(McpToolChoice, AChoiceThatLeavesNoToolFailsBeforeAnythingIsServed) {
+  const struct {
+    std::vector<std::string> flags;
+    std::string err;
+  } cases[] = {
+      // Read-only wins over a list that names only write tools.
+      {{"--read-only", "--tools", "create_defect"}, R"(--tools "create_defect" --read-only leaves no tool to serve)"},
+      {{"--tools", "get_context", "--exclude-tools", "get_context"},
+       R"(--tools "get_context" --exclude-tools "get_context" leaves no tool to serve)"},
+      {{"--exclude-tools", "context,backlog,structure,quality,campaigns,documents"},
+       R"(--exclude-tools "context,backlog,structure,quality,campaigns,documents" leaves no tool to serve)"},
+      // Separators alone would otherwise name nothing, and so every tool.
+      {{"--tools", ","}, R"(--tools "," names no tool or tool group)"},
+      {{"--tools", "get_context", "--exclude-tools", " , "}, R"(--exclude-tools " , " names no tool or tool group)"},
+  };
+  for (const auto& c : cases) {
+    Invocation inv = mcp(c.flags);
+    inv.input = RequestLine(1, "initialize", {{"protocolVersion", "2025-11-25"}}) + "\n";
+    const Outcome o = run(inv);
+    EXPECT_EQ(o.code, 1) << c.err;
+    EXPECT_EQ(o.out, "") << c.err;
+    EXPECT_EQ(o.err, "ruvelo: " + c.err + "\n");
   }
 }
 

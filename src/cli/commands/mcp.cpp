@@ -27,6 +27,25 @@ std::vector<std::string> names(std::string_view list) {
   return out;
 }
 
+// The names of a tool list flag, refused when the list is only
+// separators: "," would otherwise name nothing and so serve every tool.
+base::Result<std::vector<std::string>> flagNames(std::string_view flag, std::string_view list) {
+  std::vector<std::string> out = names(list);
+  if (out.empty() && !list.empty()) {
+    return usageError("--" + std::string(flag) + " " + base::Quote(list) + " names no tool or tool group");
+  }
+  return out;
+}
+
+// The tool choice as the flags gave it, for a message about it.
+std::string choiceText(const mcpOptions& o) {
+  std::vector<std::string> flags;
+  if (!o.tools.empty()) flags.push_back("--tools " + base::Quote(o.tools));
+  if (!o.excludeTools.empty()) flags.push_back("--exclude-tools " + base::Quote(o.excludeTools));
+  if (o.readOnly) flags.push_back("--read-only");
+  return base::Join(flags, " ");
+}
+
 // The groups with their tools, below the flags of the help.
 std::string groupsHelp() {
   std::string text = "Tool groups (--read-only leaves out the write tools of each):\n";
@@ -61,10 +80,16 @@ Command mcpCommand() {
         // A name that matches nothing fails here, before anything is
         // served: a typo in an agent host's configuration shows at once
         // instead of as a missing tool.
-        base::Result<mcp::Offer> offer =
-            mcp::Choose(mcp::Tools({[&app] { return app.session(); }}),
-                        {.only = names(o->tools), .except = names(o->excludeTools), .readOnly = o->readOnly});
+        base::Result<std::vector<std::string>> only = flagNames("tools", o->tools);
+        if (!only.ok()) return only.error();
+        base::Result<std::vector<std::string>> except = flagNames("exclude-tools", o->excludeTools);
+        if (!except.ok()) return except.error();
+        base::Result<mcp::Offer> offer = mcp::Choose(mcp::Tools({[&app] { return app.session(); }}),
+                                                     {.only = *only, .except = *except, .readOnly = o->readOnly});
         if (!offer.ok()) return usageErr(offer.error());
+        // A server without tools would run, answer and do nothing, and the
+        // agent would never learn why.
+        if (offer->tools.empty()) return usageError(choiceText(*o) + " leaves no tool to serve");
         // Standard output carries protocol messages only. Missing
         // settings do not stop the server: each call then fails with the
         // usage message.
