@@ -14,6 +14,7 @@ namespace {
 struct mcpOptions {
   std::string tools, excludeTools;
   bool readOnly = false;
+  int64_t maxResultChars = static_cast<int64_t>(mcp::kDefaultMaxResultChars);
 };
 
 // The names of a comma-separated list, blanks around them trimmed and
@@ -74,9 +75,16 @@ Command mcpCommand() {
                       "serve every tool but these: tool and group names, comma-separated",
                       FlagSet::Completion::Words(groups));
             fs.Bool("read-only", &o->readOnly, "expose only tools that do not change data (recommended)");
+            fs.Int("max-result-chars", &o->maxResultChars,
+                   "at most N characters of text and structured content in a tool result; longer lists come in "
+                   "pages, longer texts are cut with a notice (0: no budget)");
           },
       .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         if (base::Error e = noArgs("mcp", args)) return e;
+        if (o->maxResultChars < 0 || (o->maxResultChars > 0 && o->maxResultChars < int64_t{mcp::kMinResultChars})) {
+          return usageError("--max-result-chars must be 0 (no budget) or at least " +
+                            std::to_string(mcp::kMinResultChars));
+        }
         // A name that matches nothing fails here, before anything is
         // served: a typo in an agent host's configuration shows at once
         // instead of as a missing tool.
@@ -84,8 +92,10 @@ Command mcpCommand() {
         if (!only.ok()) return only.error();
         base::Result<std::vector<std::string>> except = flagNames("exclude-tools", o->excludeTools);
         if (!except.ok()) return except.error();
-        base::Result<mcp::Offer> offer = mcp::Choose(mcp::Tools({[&app] { return app.session(); }}),
-                                                     {.only = *only, .except = *except, .readOnly = o->readOnly});
+        base::Result<mcp::Offer> offer =
+            mcp::Choose(mcp::Tools({.newSession = [&app] { return app.session(); },
+                                    .maxResultChars = static_cast<size_t>(o->maxResultChars)}),
+                        {.only = *only, .except = *except, .readOnly = o->readOnly});
         if (!offer.ok()) return usageErr(offer.error());
         // A server without tools would run, answer and do nothing, and the
         // agent would never learn why.
