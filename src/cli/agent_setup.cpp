@@ -43,8 +43,9 @@ base::Error writeRepositoryFile(const std::string& path, std::string_view text) 
 
 }  // namespace
 
-base::Result<agentFile> writeMCPConfig(const std::string& dir, bool force) {
-  agentFile result{base::JoinPath(dir, ".mcp.json"), "created"};
+base::Result<agentFile> writeMCPConfig(const std::string& dir, const agentHost& host, bool force) {
+  const std::string servers(host.servers);
+  agentFile result{base::JoinPath(dir, std::string(host.file)), "created"};
   base::Result<std::optional<std::string>> text = readIfPresent(result.File);
   if (!text.ok()) return text.error();
 
@@ -64,13 +65,13 @@ base::Result<agentFile> writeMCPConfig(const std::string& dir, bool force) {
       config = std::move(*parsed);
     }
     // A null list of servers is no list, as for any reader of the file.
-    if (config.contains("mcpServers") && config["mcpServers"].is_null()) config.erase("mcpServers");
-    if (config.contains("mcpServers")) {
-      const json::Document& servers = config["mcpServers"];
-      if (!servers.is_object()) {
-        return base::New(result.File + ": mcpServers is not an object: it is " + kindOf(servers));
+    if (config.contains(servers) && config[servers].is_null()) config.erase(servers);
+    if (config.contains(servers)) {
+      const json::Document& entries = config[servers];
+      if (!entries.is_object()) {
+        return base::New(result.File + ": " + servers + " is not an object: it is " + kindOf(entries));
       }
-      if (servers.contains("ruvelo") && !force) {
+      if (entries.contains("ruvelo") && !force) {
         result.State = "kept";
         return result;
       }
@@ -79,8 +80,15 @@ base::Result<agentFile> writeMCPConfig(const std::string& dir, bool force) {
 
   // "ruvelo" from the search path, so the file works on every machine of
   // the repository; read-only, so an agent changes nothing unasked.
-  config["mcpServers"]["ruvelo"] = {{"command", "ruvelo"},
-                                          {"args", json::Document::array({"mcp", "--read-only"})}};
+  json::Document entry = {{"command", "ruvelo"}, {"args", json::Document::array({"mcp", "--read-only"})}};
+  if (host.typed) entry["type"] = "stdio";
+  config[servers]["ruvelo"] = std::move(entry);
+  // A host named on the command line may not have its folder yet.
+  if (!host.folder.empty()) {
+    if (base::Error e = base::MkdirAll(base::JoinPath(dir, std::string(host.folder)), 0755)) {
+      return base::Wrap(e, "write " + result.File + ": " + e.Message());
+    }
+  }
   if (base::Error e = writeRepositoryFile(result.File, json::Dump(config) + "\n")) return e;
   return result;
 }
