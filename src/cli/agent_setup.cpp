@@ -110,7 +110,7 @@ base::Result<agentFile> appendAgentGuide(const std::string& dir) {
     content += '\n';
     result.State = "appended";
   }
-  content.append(kAgentGuideMarker).append("\n").append(kAgentGuide);
+  content.append(kAgentGuideMarker).append("\n").append(agentGuide());
   if (base::Error e = writeRepositoryFile(result.File, content)) return e;
   return result;
 }

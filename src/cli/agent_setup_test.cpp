@@ -80,7 +80,7 @@ TEST(WriteMCPConfig, RefusesWhatItCannotMergeAndLeavesItAlone) {
 }
 
 TEST(AppendAgentGuide, PicksTheFileAndAppendsOnce) {
-  const std::string guide = std::string(kAgentGuideMarker) + "\n" + std::string(kAgentGuide);
+  const std::string guide = std::string(kAgentGuideMarker) + "\n" + agentGuide();
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;  // before

@@ -210,7 +210,7 @@ Command agentGuideCommand() {
       .summary = "print a usage guide for AI agents (paste it into AGENTS.md or CLAUDE.md)",
       .run = [](const base::Context&, App& app, const Args& args) -> base::Error {
         if (base::Error e = noArgs("agent-guide", args)) return e;
-        return app.io.Stdout->Write(kAgentGuide);
+        return app.io.Stdout->Write(agentGuide());
       },
   };
 }
