@@ -136,32 +136,21 @@ TEST_F(McpToolChoice, AToolLeftOutIsAnUnknownTool) {
   }
 }
 
-TEST_F(McpToolChoice, ANameThatIsNeitherAToolNorAGroupFailsBeforeAnythingIsServed) {
-  const std::string valid = "; the groups are context, backlog, structure, quality, campaigns, documents; the tools are " +
-                            base::Join(everyTool(), ", ") + "\n";
-  const struct {
-    std::vector<std::string> flags;
-    std::string name;
-  } cases[] = {
-      {{"--tools", "context,bakclog"}, "bakclog"},
-      {{"--tools", "Backlog", "--read-only"}, "Backlog"},
-      {{"--tools", "backlog", "--exclude-tools", "get_constraint, list_constrains"}, "list_constrains"},
+// A name that matches nothing, separators alone and a choice that leaves
+// no tool all fail before anything is served.
+TEST_F(McpToolChoice, AChoiceThatServesNothingFailsBeforeAnythingIsServed) {
+  const auto unknown = [](const std::string& name) {
+    return "unknown tool or tool group \"" + name +
+           "\"; the groups are context, backlog, structure, quality, campaigns, documents; the tools are " +
+           base::Join(everyTool(), ", ");
   };
-  for (const auto& c : cases) {
-    Invocation inv = mcp(c.flags);
-    inv.input = RequestLine(1, "initialize", {{"protocolVersion", "2025-11-25"}}) + "\n";
-    const Outcome o = run(inv);
-    EXPECT_EQ(o.code, 1) << c.name;
-    EXPECT_EQ(o.out, "") << c.name;
-    EXPECT_EQ(o.err, "ruvelo: unknown tool or tool group \"" + c.name + "\"" + valid);
-  }
-}
-
-TEST_F(McpToolChoice, AChoiceThatLeavesNoToolFailsBeforeAnythingIsServed) {
   const struct {
     std::vector<std::string> flags;
     std::string err;
   } cases[] = {
+      {{"--tools", "context,bakclog"}, unknown("bakclog")},
+      {{"--tools", "Backlog", "--read-only"}, unknown("Backlog")},
+      {{"--tools", "backlog", "--exclude-tools", "get_constraint, list_constrains"}, unknown("list_constrains")},
       // Read-only wins over a list that names only write tools.
       {{"--read-only", "--tools", "create_defect"}, R"(--tools "create_defect" --read-only leaves no tool to serve)"},
       {{"--tools", "get_context", "--exclude-tools", "get_context"},
