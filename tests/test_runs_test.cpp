@@ -208,7 +208,7 @@ TEST_F(TestRuns, TheCampaignByNameOrID) {
 
   o = utest({"--campaign", "nosuch"}, input);
   EXPECT_EQ(o.code, 3);
-  EXPECT_EQ(o.err, "ruvelo: no campaign matches \"nosuch\"\n");
+  EXPECT_EQ(o.err, "ruvelo: no campaign matches \"nosuch\"; known: Release 0.9 regression, Sprint 12 regression, Beta acceptance\n");
   EXPECT_EQ(sentRuns().size(), 2u);
 }
 

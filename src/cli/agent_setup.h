@@ -1,6 +1,8 @@
 // Preparing a repository for AI coding agents: the MCP server registered in
 // the file of each agent host (.mcp.json, .vscode/mcp.json, ...) and the
-// agent guide in CLAUDE.md or AGENTS.md.
+// agent guide in CLAUDE.md or AGENTS.md. The files are changed through
+// config::UpdateRepositoryFile: under a lock, replaced whole, never through
+// a link that leads out of the repository.
 #pragma once
 
 #include <string>

@@ -60,8 +60,13 @@ base::Result<std::string> readData(App& app, std::string_view arg) {
 base::Error writeBody(base::Writer& w, std::string_view body) {
   const std::string_view trimmed = base::TrimSpace(body);
   if (trimmed.empty()) return base::Error();
-  if (json::IsValid(trimmed)) return w.Write(json::Indent(trimmed) + "\n");
-  return w.Write(std::string(trimmed) + "\n");
+  if (base::Error e = json::Check(trimmed)) {
+    // JSON too deep for any reader here is refused; other text is shown.
+    if (e.Is(json::ErrTooDeep())) return e;
+    return w.Write(std::string(trimmed) + "\n");
+  }
+  if (base::Error e = json::WriteIndented(w, trimmed)) return e;
+  return w.Write("\n");
 }
 
 base::Error noArgs(std::string_view command, const Args& args) {

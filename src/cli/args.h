@@ -55,7 +55,8 @@ struct reportFlags {
 base::Result<std::string> readData(App& app, std::string_view arg);
 
 // A response body for people: JSON re-indented, other text as it is,
-// nothing for a blank body.
+// nothing for a blank body. JSON nested deeper than json::kMaxDepth is an
+// error (json::ErrTooDeep) and nothing is written.
 base::Error writeBody(base::Writer& w, std::string_view body);
 
 base::Error noArgs(std::string_view command, const Args& args);

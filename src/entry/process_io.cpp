@@ -1,5 +1,6 @@
 #include "entry/process_io.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 
 #include "base/context.h"
+#include "base/process.h"
 
 namespace entry {
 namespace {
@@ -59,6 +61,18 @@ base::Result<std::string> executable() {
   return std::string(path, static_cast<size_t>(n));
 }
 
+cli::IO::ConsoleSize stdoutSize() {
+  winsize w{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) != 0) return {};
+  return {w.ws_col, w.ws_row};
+}
+
+base::Result<std::unique_ptr<base::Writer>> startPager(const std::string& command) {
+  auto program = base::FeedProgram::StartShell(command);
+  if (!program.ok()) return program.error();
+  return std::unique_ptr<base::Writer>(std::move(*program));
+}
+
 }  // namespace
 
 cli::IO processIO(std::string cwd) {
@@ -70,11 +84,19 @@ cli::IO processIO(std::string cwd) {
     const char* value = std::getenv(std::string(name).c_str());
     return value != nullptr ? std::string(value) : std::string();
   };
+  io.LookupEnv = [](std::string_view name) -> std::optional<std::string> {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
   io.Cwd = std::move(cwd);
   io.StdinIsTTY = isatty(STDIN_FILENO) == 1;
   io.ReadSecret = readSecret;
   io.StderrIsTTY = isatty(STDERR_FILENO) == 1;
   io.Executable = executable;
+  io.StdoutIsTTY = isatty(STDOUT_FILENO) == 1;
+  io.StdoutSize = stdoutSize;
+  io.StartPager = startPager;
   return io;
 }
 

@@ -68,7 +68,7 @@ Command testShow() {
         if (!s.ok()) return s.error();
         auto detail = (*s)->ShowTestCase(ctx, *ref);
         if (!detail.ok()) return detail.error();
-        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::TestCase(w, *detail); });
+        return app.emitMarkdown(*detail, [&](base::Writer& w, output::Format) { return render::TestCase(w, *detail); });
       },
   };
 }
@@ -78,6 +78,7 @@ Command testSync() {
   return Command{
       .name = "test sync",
       .args = "[report files…]",
+      .operands = {ValueCompletion::File()},
       .summary = "create automatic test cases for tests in a report that have none (developer role)",
       .flags =
           [o](FlagSet& fs) {
@@ -131,7 +132,7 @@ Command testLink(const std::string& word, const std::string& summary) {
         if (!s.ok()) return s.error();
         auto detail = (*s)->LinkTestCase(ctx, {args[0], o->req, o->capability, o->component, word == "unlink"});
         if (!detail.ok()) return usageIfInput(detail.error());
-        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::TestCase(w, *detail); });
+        return app.emitMarkdown(*detail, [&](base::Writer& w, output::Format) { return render::TestCase(w, *detail); });
       },
   };
 }

@@ -134,7 +134,9 @@ Command utestCommand() {
   return Command{
       .name = "utest",
       .args = "[report files…]",
+      .operands = {ValueCompletion::File()},
       .summary = "record automated test results in the active testing campaign (reads stdin without files)",
+      .noPager = true,
       .flags =
           [o](FlagSet& fs) {
             o->report.bind(fs, "do not copy stdin to stdout");

@@ -9,6 +9,7 @@
 namespace render {
 namespace {
 
+using base::EscapeControls;
 using client::TestRunOutcome;
 using client::TestRunReport;
 
@@ -39,7 +40,7 @@ std::string padRight(std::string text, size_t width) {
 std::string campaignLabel(const TestRunReport& r) {
   std::string label = "campaign";
   if (r.Campaign) label += " " + base::Quote(r.Campaign->Name);
-  if (!r.Environment.empty()) label += " [" + r.Environment + "]";
+  if (!r.Environment.empty()) label += " [" + EscapeControls(r.Environment) + "]";
   return label;
 }
 
@@ -49,7 +50,7 @@ void writeUnmatched(std::string& out, const TestRunReport& r) {
     const std::string_view reason = unrecordedReason(o.Outcome);
     if (reason.empty()) continue;
     if (o.Status == "failed") {
-      out += "  FAILED  " + o.TestIdentifier + " (not recorded: " + std::string(reason) + ")\n";
+      out += "  FAILED  " + EscapeControls(o.TestIdentifier) + " (not recorded: " + std::string(reason) + ")\n";
     } else {
       ++counted[std::string(reason)];
     }
@@ -73,23 +74,29 @@ void writeRecorded(std::string& out, const TestRunReport& r) {
   out += "\n";
   for (const TestRunOutcome& o : r.Results) {
     if (o.Outcome != "updated") continue;
-    out += "  " + padRight(base::ToUpper(o.Status), 7) + " " + o.TestIdentifier + " (" + o.PreviousStatus +
-           std::string(kArrow) + o.Status + ")";
+    out += "  " + padRight(EscapeControls(base::ToUpper(o.Status)), 7) + " " + EscapeControls(o.TestIdentifier) +
+           " (" + EscapeControls(o.PreviousStatus) + std::string(kArrow) + EscapeControls(o.Status) + ")";
     if (!o.Defect.empty()) {
       const std::string defect = o.DefectIdentifier.empty() ? o.DefectID.substr(0, 8) : o.DefectIdentifier;
-      out += ", defect " + defect + " " + o.Defect;
+      out += ", defect " + EscapeControls(defect + " " + o.Defect);
     }
     out += "\n";
   }
   writeUnmatched(out, r);
 }
 
+// The heading of a dry run; its table follows (dryRunTable).
 void writeDryRun(std::string& out, const TestRunReport& r) {
   if (r.Campaign) {
     out += "ruvelo: dry run against " + campaignLabel(r) + " \u2014 nothing recorded\n";
   } else {
     out += "ruvelo: dry run \u2014 no active campaign, nothing would be recorded\n";
   }
+}
+
+// The table of a dry run, written as its lines are laid out: with
+// thousands of tests it is most of the output.
+base::Error dryRunTable(base::Writer& w, const TestRunReport& r) {
   std::string rows = "TEST\tSTATUS\tTEST CASE\tEFFECT\n";
   for (const TestRunOutcome& o : r.Results) {
     std::string effect = o.Outcome == "updated" ? o.PreviousStatus + std::string(kArrow) + o.Status : o.Outcome;
@@ -98,7 +105,7 @@ void writeDryRun(std::string& out, const TestRunReport& r) {
     rows += oneLine(o.TestIdentifier) + "\t" + oneLine(o.Status) + "\t" + oneLine(testCase) + "\t" + oneLine(effect) +
             "\n";
   }
-  out += output::Align(rows);
+  return output::Align(w, rows);
 }
 
 }  // namespace
@@ -108,7 +115,7 @@ base::Error TestRun(base::Writer& w, const ops::TestRunView& v) {
   std::string out = "\nruvelo: " + std::to_string(n.Passed + n.Failed + n.Skipped) + " tests parsed (" +
                     std::to_string(n.Passed) + " passed, " + std::to_string(n.Failed) + " failed, " +
                     std::to_string(n.Skipped) + " skipped)";
-  for (const std::string& e : v.Errors) out += "\n  error: " + firstLine(e);
+  for (const std::string& e : v.Errors) out += "\n  error: " + EscapeControls(firstLine(e));
   out += "\n";
   if (!v.Report) {
     out += "ruvelo: nothing to upload\n";
@@ -120,13 +127,16 @@ base::Error TestRun(base::Writer& w, const ops::TestRunView& v) {
     out += "ruvelo: no active campaign \u2014 results not recorded\n";
     writeUnmatched(out, *v.Report);
   }
-  return w.Write(out);
+  if (base::Error e = w.Write(out)) return e;
+  return v.Report && v.Report->DryRun ? dryRunTable(w, *v.Report) : base::Error();
 }
 
 base::Error Sync(base::Writer& w, const ops::SyncResult& r) {
   std::string out = std::to_string(r.Created.size()) + " test cases " + (r.DryRun ? "would create" : "created") + ", " +
                     std::to_string(r.Existing) + " already existed\n";
-  for (const ops::TestCaseSummary& t : r.Created) out += "  " + t.TestIdentifier + "  " + t.Title + "\n";
+  for (const ops::TestCaseSummary& t : r.Created) {
+    out += "  " + EscapeControls(t.TestIdentifier) + "  " + EscapeControls(t.Title) + "\n";
+  }
   if (!r.DryRun && !r.Created.empty()) {
     out += "New test cases join campaigns created from now on; an active campaign keeps its scope.\n";
   }
@@ -136,7 +146,9 @@ base::Error Sync(base::Writer& w, const ops::SyncResult& r) {
 base::Error SyncSummary(base::Writer& w, const ops::SyncResult& r) {
   std::string out = std::to_string(r.Created.size()) + " test cases " + (r.DryRun ? "would be created" : "created") +
                     ", " + std::to_string(r.Existing) + " already existed.\n";
-  for (const ops::TestCaseSummary& t : r.Created) out += "- `" + t.TestIdentifier + "` " + t.Title + "\n";
+  for (const ops::TestCaseSummary& t : r.Created) {
+    out += "- `" + EscapeControls(t.TestIdentifier) + "` " + EscapeControls(t.Title) + "\n";
+  }
   return w.Write(out);
 }
 
