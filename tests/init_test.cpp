@@ -213,6 +213,18 @@ TEST_F(Init, AgentsRegisterTheServerForEveryHostWhoseFolderTheRepositoryHas) {
   }
 }
 
+TEST_F(Init, AHostFolderThatLinksOutOfTheRepositoryIsRefused) {
+  const std::string victim = TempDir();
+  WriteTextFile(repo + "/.ruvelo.json", repoFile());
+  ASSERT_EQ(symlink(victim.c_str(), (repo + "/.cursor").c_str()), 0);
+  const auto o = ruvelo({"init", "--agents", "--host", "cursor"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.err.rfind("ruvelo: write " + repo + "/.cursor/mcp.json: refusing to write through a symbolic link", 0),
+            0u)
+      << o.err;
+  EXPECT_EQ(DirEntries(victim).size(), 0u);
+}
+
 TEST_F(Init, MalformedMCPConfigIsRefusedAndLeftAlone) {
   WriteTextFile(repo + "/.mcp.json", "{\"mcpServers\": {\"a\": 1,}}\n");
   auto o = ruvelo({"init", "--agents"});
