@@ -102,11 +102,13 @@ base::Result<bool> exists(const std::string& path) {
   return usageErr(base::PathError("stat", path, errno));
 }
 
-std::string hostNames() {
+std::vector<std::string> hostList() {
   std::vector<std::string> names;
   for (const agentHost& h : kAgentHosts) names.emplace_back(h.name);
-  return base::Join(names, ", ");
+  return names;
 }
+
+std::string hostNames() { return base::Join(hostList(), ", "); }
 
 // The hosts to set up: those --host names, else the host of .mcp.json and
 // each host whose folder the repository has.
@@ -194,12 +196,14 @@ Command initCommand() {
           [o](FlagSet& fs) {
             fs.String("dir", &o->dir, "directory to write .ruvelo.json to (default: repository root)",
                       FlagSet::Completion::Directory());
-            fs.Bool("force", &o->force, "overwrite an existing .ruvelo.json (and the ruvelo entry in .mcp.json)");
+            fs.Bool("force", &o->force,
+                    "overwrite an existing .ruvelo.json (and the ruvelo entry in each host's MCP file)");
             fs.Bool("agents", &o->agents,
                     "also register the MCP server in .mcp.json and add the agent guide to CLAUDE.md or AGENTS.md");
             fs.String("host", &o->hosts,
                       "with --agents, register the MCP server for these hosts (comma-separated: " + hostNames() +
-                          "; default: .mcp.json and each host whose folder the repository has)");
+                          "; default: .mcp.json and each host whose folder the repository has)",
+                      FlagSet::Completion::Words(hostList()));
           },
       .run = [o](const base::Context& ctx, App& app, const Args& args) { return runInit(ctx, app, args, *o); },
   };
