@@ -106,6 +106,9 @@ Error Rename(const std::string& from, const std::string& to);
 // points to; failing to find out reads "stat <path>: <reason>".
 Result<bool> PathExists(const std::string& path);
 
+// Whether path is a directory, or a symbolic link to one.
+bool IsDirectory(const std::string& path);
+
 // Whether there is an entry at path, a symbolic link itself included.
 bool EntryExists(const std::string& path);
 
