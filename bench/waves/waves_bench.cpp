@@ -46,9 +46,11 @@ struct Case {
   std::string input;
 };
 
-// Depths follow what each command has to know before it can ask: a
-// reference typed as a name or an identifier the service does not resolve
-// by itself costs a wave, as does anything found only in an earlier answer.
+// Depths follow what each command has to know before it can ask: anything
+// found only in an earlier answer (an item's ID behind its identifier or
+// name, the targets of its links) costs a wave. A change waits for every
+// reference it uses, and the view printed after it reads the item afresh,
+// which its parts then hang off.
 std::vector<Case> cases() {
   std::string goRun;
   if (FILE* f = std::fopen(kGoRun.c_str(), "rb")) {
@@ -66,27 +68,27 @@ std::vector<Case> cases() {
       {"constraint list", {"constraint", "list"}, 1},
       {"constraint show", {"constraint", "show", "AC-1"}, 2},
       {"defect list", {"defect", "list"}, 1},
-      {"defect show", {"defect", "show", "DF-1"}, 2},
+      {"defect show", {"defect", "show", "DF-1"}, 3},
       {"test list", {"test", "list"}, 1},
-      {"test show", {"test", "show", "example.com/app/calc.TestSplitEvenly"}, 2},
+      {"test show", {"test", "show", "example.com/app/calc.TestSplitEvenly"}, 3},
       {"doc list", {"doc", "list"}, 1},
       {"doc show", {"doc", "show", "DOC-1"}, 2},
       {"doc revisions", {"doc", "revisions", "DOC-1"}, 2},
       {"doc diff", {"doc", "diff", "DOC-1"}, 2},
       {"doc get", {"doc", "get", "DOC-1"}, 1},
       {"component list", {"component", "list"}, 1},
-      {"capability show", {"capability", "show", "Expense splitting"}, 2},
-      {"campaign status", {"campaign", "status"}, 2},
+      {"capability show", {"capability", "show", "Expense splitting"}, 3},
+      {"campaign status", {"campaign", "status"}, 3},
       {"context", {"context"}, 2},
       {"export", {"export"}, 1},
-      {"req status", {"req", "status", "FR-4", "In Review"}, 3, true},
-      {"req create", {"req", "create", "--kind", "task", "--title", "Measure", "--parent", "FR-2"}, 3, true},
-      {"defect status", {"defect", "status", "DF-1", "In Progress"}, 3, true},
-      {"defect create", {"defect", "create", "--title", "Broken", "--req", "FR-2"}, 3, true},
-      {"comment add", {"comment", "add", "FR-1", "--body", "agreed"}, 3, true},
-      {"constraint update", {"constraint", "update", "AC-1", "--compliance", "met"}, 2, true},
-      {"doc update", {"doc", "update", "DOC-1", "--body", "New text"}, 3, true},
-      {"utest", {"utest", "--env", "linux-amd64"}, 3, true, goRun},
+      {"req status", {"req", "status", "FR-4", "In Review"}, 4, true},
+      {"req create", {"req", "create", "--kind", "task", "--title", "Measure", "--parent", "FR-2"}, 4, true},
+      {"defect status", {"defect", "status", "DF-1", "Fixing"}, 5, true},
+      {"defect create", {"defect", "create", "--title", "Broken", "--req", "FR-2"}, 6, true},
+      {"comment add", {"comment", "add", "FR-1", "--body", "agreed"}, 2, true},
+      {"constraint update", {"constraint", "update", "AC-1", "--compliance", "met"}, 3, true},
+      {"doc update", {"doc", "update", "DOC-1", "--body", "New text"}, 4, true},
+      {"utest", {"utest", "--env", "linux-amd64"}, 1, true, goRun},
   };
 }
 

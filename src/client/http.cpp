@@ -24,7 +24,7 @@ constexpr long kMaxRedirects = 10;
 constexpr long kMaxIdleHandles = 16;
 // Connections to one host at once, when they cannot carry streams side by
 // side (HTTP/1.1); further requests wait for one of them.
-constexpr long kMaxHostConnections = 4;
+constexpr long kMaxHostConnections = 16;
 
 // The loaded library; every caller runs on behalf of an engine whose
 // constructor loaded it.

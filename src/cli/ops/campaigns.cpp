@@ -29,7 +29,8 @@ base::Result<CampaignView> Session::campaignView(Ctx ctx, const client::Campaign
 }
 
 base::Result<CampaignStatusView> Session::CampaignStatus(Ctx ctx, std::string_view ref) {
-  auto list = campaigns(ctx);
+  auto list = fetchAlongside<Shared<std::vector<client::Campaign>>>(
+      ctx, [&] { return campaigns(ctx); }, {Lookup::Environments});
   if (!list.ok()) return list.error();
   client::Campaign campaign;
   if (!ref.empty()) {

@@ -11,23 +11,32 @@ base::Result<std::vector<RequirementSummary>> Session::ListRequirements(Ctx ctx,
   if (!q.Kind.empty() && q.Kind != "requirement" && q.Kind != "task") {
     return base::New("unknown kind " + base::Quote(q.Kind) + " (want requirement or task)");
   }
+  // The filters resolve at once, beside the lists every summary needs; the
+  // items themselves go with them unless a filter's ID is wanted first.
   std::string categoryID, statusID, sprintID;
-  if (!q.Category.empty()) {
-    auto id = this->categoryID(ctx, q.Category, {"requirement", "task"});
-    if (!id.ok()) return id.error();
-    categoryID = *id;
-  }
-  if (!q.Status.empty()) {
-    auto id = this->statusID(ctx, "requirement", q.Status);
-    if (!id.ok()) return id.error();
-    statusID = *id;
-  }
-  if (!q.Sprint.empty()) {
-    auto id = this->sprintID(ctx, q.Sprint);
-    if (!id.ok()) return id.error();
-    sprintID = *id;
-  }
-  auto list = C.Requirements(ctx, ProductID, q.Kind, categoryID, statusID, sprintID);
+  const bool filtered = !q.Category.empty() || !q.Status.empty() || !q.Sprint.empty();
+  base::Result<std::vector<client::Requirement>> list = std::vector<client::Requirement>();
+  auto fetch = [&] { return C.Requirements(ctx, ProductID, q.Kind, categoryID, statusID, sprintID); };
+  base::Error e = alongside(
+      ctx,
+      {
+          [&] {
+            if (q.Category.empty()) return base::Error();
+            return base::Store(this->categoryID(ctx, q.Category, {"requirement", "task"}), categoryID);
+          },
+          [&] {
+            if (q.Status.empty()) return base::Error();
+            return base::Store(this->statusID(ctx, "requirement", q.Status), statusID);
+          },
+          [&] { return q.Sprint.empty() ? base::Error() : base::Store(this->sprintID(ctx, q.Sprint), sprintID); },
+          [&] {
+            if (!filtered) list = fetch();
+            return base::Error();
+          },
+      },
+      {Lookup::Statuses, Lookup::Categories, Lookup::Sprints});
+  if (e) return e;
+  if (filtered) list = fetch();
   if (!list.ok()) return list.error();
 
   std::vector<RequirementSummary> out;
@@ -45,7 +54,10 @@ base::Result<std::vector<RequirementSummary>> Session::ListRequirements(Ctx ctx,
 }
 
 base::Result<RequirementDetail> Session::ShowRequirement(Ctx ctx, std::string_view ref, std::string_view kind) {
-  auto r = C.Requirement(ctx, ProductID, ref);
+  // Every list a part of the view may need goes out with the item.
+  auto r = fetchAlongside<client::Requirement>(
+      ctx, [&] { return C.Requirement(ctx, ProductID, ref); },
+      kRequirementViewLookups);
   if (!r.ok()) {
     if (client::IsNotFound(r.error())) return notFound("requirement or task", std::string(ref));
     return r.error();
@@ -101,7 +113,8 @@ base::Result<RequirementDetail> Session::ShowRequirement(Ctx ctx, std::string_vi
 }
 
 base::Result<std::vector<ConstraintSummary>> Session::ListConstraints(Ctx ctx, const ConstraintQuery& q) {
-  auto list = C.Constraints(ctx, ProductID);
+  auto list = fetchAlongside<std::vector<client::Constraint>>(
+      ctx, [&] { return C.Constraints(ctx, ProductID); }, {Lookup::Categories});
   if (!list.ok()) return list.error();
   std::string categoryID;
   if (!q.Category.empty()) {
@@ -128,7 +141,9 @@ base::Result<std::vector<ConstraintSummary>> Session::ListConstraints(Ctx ctx, c
 }
 
 base::Result<ConstraintDetail> Session::ShowConstraint(Ctx ctx, std::string_view ref) {
-  auto c = C.Constraint(ctx, ProductID, ref);
+  auto c = fetchAlongside<client::Constraint>(
+      ctx, [&] { return C.Constraint(ctx, ProductID, ref); },
+      {Lookup::Categories, Lookup::Milestones, Lookup::Capabilities, Lookup::Members});
   if (!c.ok()) {
     if (client::IsNotFound(c.error())) return notFound("constraint", std::string(ref));
     return c.error();

@@ -18,7 +18,37 @@ base::Result<NameMap> namesOf(const base::Result<Shared<std::vector<T>>>& list) 
   return names;
 }
 
+// Each lookup list and the load that puts it into the cache.
+struct LookupLoad {
+  Lookup list;
+  void (*load)(Session&, Ctx);
+};
+constexpr LookupLoad kLookupLoads[] = {
+    {Lookup::Statuses, [](Session& s, Ctx ctx) { (void)s.statuses(ctx); }},
+    {Lookup::Categories, [](Session& s, Ctx ctx) { (void)s.categories(ctx); }},
+    {Lookup::Sprints, [](Session& s, Ctx ctx) { (void)s.sprints(ctx); }},
+    {Lookup::Milestones, [](Session& s, Ctx ctx) { (void)s.milestones(ctx); }},
+    {Lookup::Members, [](Session& s, Ctx ctx) { (void)s.usernames(ctx); }},
+    {Lookup::Components, [](Session& s, Ctx ctx) { (void)s.components(ctx); }},
+    {Lookup::Capabilities, [](Session& s, Ctx ctx) { (void)s.capabilities(ctx); }},
+    {Lookup::Environments, [](Session& s, Ctx ctx) { (void)s.environments(ctx); }},
+    {Lookup::Pyramid, [](Session& s, Ctx ctx) { (void)s.pyramidLevels(ctx); }},
+    {Lookup::Campaigns, [](Session& s, Ctx ctx) { (void)s.campaigns(ctx); }},
+};
+
 }  // namespace
+
+base::Error Session::alongside(Ctx ctx, std::vector<std::function<base::Error()>> work,
+                               std::initializer_list<Lookup> lists) {
+  for (const LookupLoad& l : kLookupLoads) {
+    if (std::find(lists.begin(), lists.end(), l.list) == lists.end()) continue;
+    work.push_back([this, &ctx, load = l.load] {
+      load(*this, ctx);
+      return base::Error();
+    });
+  }
+  return base::Concurrently(std::move(work));
+}
 
 base::Result<client::Product> Session::Product(Ctx ctx) {
   auto p = cached<client::Product>("product", [&]() -> base::Result<client::Product> {

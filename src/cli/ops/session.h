@@ -72,6 +72,19 @@ struct linkTarget {
   bool Task = false;  // a task, which links refuse
 };
 
+// The cached lookup lists, for loading ahead of their use.
+enum class Lookup { Statuses, Categories, Sprints, Milestones, Members, Components, Capabilities, Environments, Pyramid, Campaigns };
+
+// The lists the views of a requirement and of a defect may need.
+inline constexpr std::initializer_list<Lookup> kRequirementViewLookups = {
+    Lookup::Statuses,   Lookup::Categories,   Lookup::Sprints, Lookup::Milestones,  Lookup::Members,
+    Lookup::Components, Lookup::Capabilities, Lookup::Pyramid, Lookup::Environments};
+inline constexpr std::initializer_list<Lookup> kDefectViewLookups = {
+    Lookup::Statuses, Lookup::Milestones,   Lookup::Sprints,     Lookup::Environments,
+    Lookup::Members,  Lookup::Components,   Lookup::Capabilities};
+inline constexpr std::initializer_list<Lookup> kDocumentViewLookups = {Lookup::Components, Lookup::Capabilities,
+                                                                       Lookup::Milestones, Lookup::Members};
+
 class Session {
  public:
   Session(client::Client c, std::string productID) : C(std::move(c)), ProductID(std::move(productID)) {}
@@ -108,6 +121,28 @@ class Session {
   base::Result<std::string> nameFor(base::Result<NameMap> (Session::*names)(Ctx), Ctx ctx, const std::string& id);
   // The capabilities of capability links, with their titles.
   base::Result<std::vector<Ref>> capabilityRefs(Ctx ctx, const std::vector<client::CapabilityLink>& links);
+
+  // Runs the pieces of work and loads the lists at once, so that a list a
+  // piece needs once its own answer arrives is there by then, rather than
+  // asked for after it. The first failure of the work in the order given is
+  // returned; a list that fails to load is not kept, so the piece that
+  // needs it loads it again and reports why.
+  base::Error alongside(Ctx ctx, std::vector<std::function<base::Error()>> work,
+                        std::initializer_list<Lookup> lists);
+  // What fetch gives, fetched with the lists loaded beside it.
+  template <class T>
+  base::Result<T> fetchAlongside(Ctx ctx, const std::function<base::Result<T>()>& fetch,
+                                 std::initializer_list<Lookup> lists) {
+    std::optional<base::Result<T>> got;
+    (void)alongside(
+        ctx,
+        {[&] {
+          got = fetch();
+          return base::Error();
+        }},
+        lists);
+    return std::move(*got);
+  }
 
   // Drops cache entries so later reads see a change.
   void forget(std::initializer_list<std::string_view> keys);
