@@ -74,9 +74,11 @@ TEST_F(RequirementReads, TheServiceFiltersByKindCategoryStatusAndSprint) {
   ASSERT_EQ(
       ruvelo({"req", "list", "--kind", "task", "--category", "mt", "--status", "ready", "--sprint", "Sprint 12"}).code,
       0);
-  EXPECT_EQ(requests().at(5),
+  // The filters' lists go out together; the list, which needs their IDs, after them.
+  EXPECT_EQ(requests().back(),
             "GET /P/requirements?category_id=5a41f036-85ae-5db8-8a5f-c612d995685a&kind=task"
             "&sprint_id=2281fe9d-a10a-5902-b7d5-e0713ae8e1d2&status_id=cd221ab2-f33d-5725-a855-1d1bb070e30f");
+  EXPECT_EQ(requests().size(), 7u);
 
   // Filters resolve in order before anything is listed: the first bad one is reported.
   mock().clearRequests();

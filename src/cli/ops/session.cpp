@@ -18,13 +18,18 @@ base::Result<NameMap> namesOf(const base::Result<Shared<std::vector<T>>>& list) 
   return names;
 }
 
-// Each lookup list and the load that puts it into the cache.
+// Whether this thread is loading a list ahead of its use.
+thread_local bool loadingAhead = false;
+
+// Each lookup list, the cache key of one of its loads and that load.
 struct LookupLoad {
   Lookup list;
   void (*load)(Session&, Ctx);
 };
 constexpr LookupLoad kLookupLoads[] = {
-    {Lookup::Statuses, [](Session& s, Ctx ctx) { (void)s.statuses(ctx); }},
+    // Each workflow is a key of its own, which the status map is built from.
+    {Lookup::Statuses, [](Session& s, Ctx ctx) { (void)s.workflow(ctx, "requirement"); }},
+    {Lookup::Statuses, [](Session& s, Ctx ctx) { (void)s.workflow(ctx, "defect"); }},
     {Lookup::Categories, [](Session& s, Ctx ctx) { (void)s.categories(ctx); }},
     {Lookup::Sprints, [](Session& s, Ctx ctx) { (void)s.sprints(ctx); }},
     {Lookup::Milestones, [](Session& s, Ctx ctx) { (void)s.milestones(ctx); }},
@@ -43,11 +48,17 @@ base::Error Session::alongside(Ctx ctx, std::vector<std::function<base::Error()>
   for (const LookupLoad& l : kLookupLoads) {
     if (std::find(lists.begin(), lists.end(), l.list) == lists.end()) continue;
     work.push_back([this, &ctx, load = l.load] {
+      loadingAhead = true;
       load(*this, ctx);
+      loadingAhead = false;
       return base::Error();
     });
   }
   return base::Concurrently(std::move(work));
+}
+
+void Session::settleFailure(const std::string& key, const std::shared_ptr<Pending>& entry) {
+  if (!loadingAhead) dropFailed(key, entry);
 }
 
 base::Result<client::Product> Session::Product(Ctx ctx) {

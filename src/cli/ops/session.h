@@ -150,7 +150,10 @@ class Session {
   // The cached value of key, or the loader's result, stored on success.
   // Single-flight: while one caller loads a key, the others asking for it
   // wait for that load and share its outcome, so parts of a view that run
-  // at once never fetch a list twice. A failure is not kept.
+  // at once never fetch a list twice. A failure is not kept, except that
+  // of a load ahead (alongside), which nobody has been told of: the parts
+  // that use the list get it, all of them, rather than each asking the
+  // service again.
   template <class T>
   base::Result<Shared<T>> cached(const std::string& key, const std::function<base::Result<T>()>& loader) {
     std::promise<Loaded> promise;
@@ -170,7 +173,7 @@ class Session {
       if (loaded.ok()) {
         promise.set_value(std::shared_ptr<const void>(std::make_shared<const T>(std::move(*loaded))));
       } else {
-        dropFailed(key, entry);
+        settleFailure(key, entry);
         promise.set_value(loaded.error());
       }
     }
@@ -308,6 +311,8 @@ class Session {
   using Pending = std::shared_future<Loaded>;
   // Drops the entry of a failed load, unless forget replaced it meanwhile.
   void dropFailed(const std::string& key, const std::shared_ptr<Pending>& entry);
+  // Drops a failed load's entry, unless the load was one ahead of use.
+  void settleFailure(const std::string& key, const std::shared_ptr<Pending>& entry);
 
   std::mutex mu_;
   std::map<std::string, std::shared_ptr<Pending>> cache_;
