@@ -127,7 +127,7 @@ class Front {
     const std::string host = backend.substr(0, backend.find(':'));
     const std::string backendPort = backend.substr(backend.find(':') + 1);
     Invocation inv{.program = "/usr/sbin/nghttpx",
-                   .args = {"nghttpx", "--frontend=127.0.0.1," + std::to_string(port_),
+                   .args = {"nghttpx", "--conf=/dev/null", "--frontend=127.0.0.1," + std::to_string(port_),
                             "--backend=" + host + "," + backendPort, "--workers=1", "--no-ocsp",
                             "--log-level=ERROR", "--errorlog-file=/dev/null", "--accesslog-file=/dev/null", key, cert},
                    .env = {{"PATH", "/usr/bin:/bin"}}};
