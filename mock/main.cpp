@@ -15,12 +15,14 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "base/fs.h"
 #include "mock/embedded_seed.h"
+#include "mock/generate.h"
 #include "mock/http_server.h"
 #include "mock/seed.h"
 #include "mock/service.h"
@@ -37,6 +39,11 @@ constexpr std::string_view kUsage =
     "  --latency-ms N       wait N milliseconds before every API answer\n"
     "  --api-level N        API level the version endpoint reports (default: the seed's)\n"
     "  --seed FILE          load the product model from FILE instead of the built-in seed\n"
+    "  --generate SIZES     fill the seed's first product with generated items: \"large\"\n"
+    "                       (2000 requirements, 2000 tasks, 100 constraints, 500 defects,\n"
+    "                       1000 test cases, 50 documents, 2000 comments, 12 components,\n"
+    "                       60 capabilities) or key=N,... changing some of those, with\n"
+    "                       seed=N for another product of the same size\n"
     "  --exit-on-stdin-eof  stop when standard input ends\n"
     "  --exit-with-parent   stop when the parent process dies\n"
     "\n"
@@ -56,6 +63,7 @@ struct Flags {
   int64_t latencyMS = 0;
   int64_t apiLevel = -1;
   std::string seedFile;
+  std::optional<mock::ProductSize> generate;
   bool exitOnEOF = false;
   bool exitWithParent = false;
 };
@@ -81,7 +89,7 @@ std::string parse(int argc, char** argv, Flags& f) {
       continue;
     }
     if (name != "--port" && name != "--base-path" && name != "--latency-ms" && name != "--api-level" &&
-        name != "--seed") {
+        name != "--seed" && name != "--generate") {
       return "unknown flag " + name;
     }
     if (!inlineValue) {
@@ -98,6 +106,10 @@ std::string parse(int argc, char** argv, Flags& f) {
       if (!number(value, 0, 1'000'000, f.apiLevel)) return "--api-level needs a whole number";
     } else if (name == "--base-path") {
       f.basePath = mock::CleanBasePath(value);
+    } else if (name == "--generate") {
+      base::Result<mock::ProductSize> size = mock::ParseProductSize(value);
+      if (!size.ok()) return size.error().Message();
+      f.generate = *size;
     } else {
       f.seedFile = value;
     }
@@ -150,6 +162,10 @@ int main(int argc, char** argv) {
   }
   base::Result<mock::Model> model = mock::LoadModel(seed);
   if (!model.ok()) return fail(seedName + ": " + model.error().Message());
+  if (flags.generate) {
+    model = mock::GenerateModel(*model, *flags.generate);
+    if (!model.ok()) return fail("--generate on the " + seedName + ": " + model.error().Message());
+  }
 
   // The stop signals are read from a signalfd, so every thread (the
   // server's workers included) must block them: block before any starts.

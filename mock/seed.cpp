@@ -1,6 +1,8 @@
 #include "mock/seed.h"
 
+#include <map>
 #include <set>
+#include <unordered_set>
 
 #include "base/text.h"
 #include "json/record_values.h"
@@ -78,12 +80,24 @@ class ProductCheck {
     }
   }
 
+  // Whether the list holds an item with the ID. The lists' IDs are
+  // indexed once, so that checking a seed of many thousand items with as
+  // many references stays quick.
+  template <class T>
+  bool known(const std::vector<T>& items, std::string_view id) {
+    std::unordered_set<std::string_view>& index = indexes_[&items];
+    if (index.empty()) {
+      for (const T& item : items) index.insert(item.ID);
+    }
+    return index.contains(id);
+  }
+
   // A reference to another item: empty when optional, otherwise it must name one.
   template <class T>
   void ref(const std::vector<T>& items, const std::string& id, bool optional, const std::string& where,
            std::string_view key) {
     if (id.empty() && optional) return;
-    if (FindByID(items, id) == nullptr) fail(where, std::string(key) + " " + base::Quote(id) + " names nothing");
+    if (!known(items, id)) fail(where, std::string(key) + " " + base::Quote(id) + " names nothing");
   }
 
   void productID(std::string& id, const std::string& where) {
@@ -310,7 +324,7 @@ class ProductCheck {
     }
     for (size_t i = 0; i < p_.Assignees.size(); ++i) {
       const auto& a = p_.Assignees[i];
-      if (FindByID(p_.Requirements, a.ItemID) == nullptr && FindByID(p_.Defects, a.ItemID) == nullptr) {
+      if (!known(p_.Requirements, a.ItemID) && !known(p_.Defects, a.ItemID)) {
         fail(element("assignees", i), "item_id " + base::Quote(a.ItemID) + " names no requirement, task or defect");
       }
     }
@@ -368,6 +382,7 @@ class ProductCheck {
   ProductModel& p_;
   std::string path_;
   std::set<std::string> identifiers_;
+  std::map<const void*, std::unordered_set<std::string_view>> indexes_;
   base::Error err_;
 };
 

@@ -59,6 +59,19 @@ TEST(MockService, RefusesABrokenSeed) {
   EXPECT_EQ(o.err, "ruvelo-mock: seed " + std::string(path) + ": unknown key \"productz\" in the seed\n");
 }
 
+TEST(MockService, ServesAGeneratedProductUnderTheDemoProductsID) {
+  MockService mock({.args = {"--generate", "requirements=30,tasks=12,defects=5,seed=3"}});
+  const HttpReply r = Fetch({.url = productPath(mock, "/requirements"), .headers = {bearer(kViewerToken)}});
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(json::Parse(r.body)->at("data").size(), 42u);
+
+  const Outcome bad =
+      run({.program = MockBinary(), .args = {"--generate", "epics=3"}, .env = {{"PATH", "/usr/bin:/bin"}}});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_TRUE(bad.err.starts_with("ruvelo-mock: --generate: unknown key \"epics\"")) << bad.err;
+}
+
 TEST(MockService, ChecksTokensAndRoles) {
   MockService mock;
   const HttpReply anonymous = Fetch({.url = mock.url() + "/api/v1/products"});
