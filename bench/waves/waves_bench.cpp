@@ -113,7 +113,11 @@ bool accepts(int port) {
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   a.sin_port = htons(static_cast<uint16_t>(port));
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  // A connection to a free port of the ephemeral range can meet itself.
+  sockaddr_in self{};
+  socklen_t size = sizeof self;
+  if (ok && getsockname(fd, reinterpret_cast<sockaddr*>(&self), &size) == 0) ok = self.sin_port != a.sin_port;
   close(fd);
   return ok;
 }
@@ -127,7 +131,7 @@ class Front {
     const std::string host = backend.substr(0, backend.find(':'));
     const std::string backendPort = backend.substr(backend.find(':') + 1);
     Invocation inv{.program = "/usr/sbin/nghttpx",
-                   .args = {"nghttpx", "--conf=/dev/null", "--frontend=127.0.0.1," + std::to_string(port_),
+                   .args = {"--conf=/dev/null", "--frontend=127.0.0.1," + std::to_string(port_),
                             "--backend=" + host + "," + backendPort, "--workers=1", "--no-ocsp",
                             "--log-level=ERROR", "--errorlog-file=/dev/null", "--accesslog-file=/dev/null", key, cert},
                    .env = {{"PATH", "/usr/bin:/bin"}}};
