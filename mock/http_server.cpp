@@ -14,7 +14,8 @@ namespace mock {
 
 namespace {
 
-constexpr size_t kMaxBody = 16 << 20;
+// Room for the upload of a 20 MB JUnit report, which measurements send.
+constexpr size_t kMaxBody = 64 << 20;
 // Keep-alive connections hold a worker each; tests and measurements open
 // several at once.
 constexpr size_t kWorkers = 32;

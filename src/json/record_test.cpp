@@ -98,10 +98,13 @@ struct Mixed {
   }
 };
 
-// The one-pass encoder must give the same bytes as the value it replaces.
+// The one-pass encoder must give the same bytes as the value it replaces,
+// and its measure the length of those bytes.
 template <class T>
 void expectSameText(const T& v) {
-  EXPECT_EQ(EncodeText(v), Dump(Encode(v), false));
+  const std::string text = EncodeText(v);
+  EXPECT_EQ(text, Dump(Encode(v), false));
+  EXPECT_EQ(detail::EncodedSize(&v, detail::opsOf<T>()), text.size());
 }
 
 TEST(Record, EncodesInOnePassAsTheValueWould) {
@@ -171,6 +174,7 @@ TEST(Record, OnePassEscapesTextAsTheWriterDoes) {
     std::string text(length(random), ' ');
     for (char& c : text) c = static_cast<char>(alphabet[pick(random)]);
     ASSERT_EQ(EncodeText(text), Dump(Value(text), false)) << testing::PrintToString(text);
+    ASSERT_EQ(detail::EncodedSize(&text, detail::opsOf<std::string>()), Dump(Value(text), false).size());
   }
 }
 
