@@ -49,6 +49,18 @@ TEST(Concurrently, ReportsTheFirstFailureInTheOrderGiven) {
   EXPECT_FALSE(Concurrently({}));
 }
 
+TEST(Concurrently, PiecesThatWaitForTheirOwnPiecesStillRunAtOnce) {
+  // Nine inner pieces wait for one another while their three outer pieces
+  // wait for them: run on a fixed number of threads, they would never finish.
+  std::latch started(9);
+  auto inner = [&] {
+    started.arrive_and_wait();
+    return Error();
+  };
+  auto outer = [&] { return Concurrently({inner, inner, inner}); };
+  EXPECT_FALSE(Concurrently({outer, outer, outer}));
+}
+
 TEST(Concurrently, ReusesItsThreadsFromCallToCall) {
   // Forty pieces handed out over twenty calls: a thread started per piece
   // would make forty threads; reused ones make a handful (a call may find a
