@@ -11,12 +11,37 @@ base::Result<std::vector<RequirementSummary>> Session::ListRequirements(Ctx ctx,
   if (!q.Kind.empty() && q.Kind != "requirement" && q.Kind != "task") {
     return base::New("unknown kind " + base::Quote(q.Kind) + " (want requirement or task)");
   }
+  // Each item becomes its summary as the answer is decoded, so a long list
+  // is never held as records; a decoding that starts over starts the
+  // summaries over too.
+  std::vector<RequirementSummary> out;
+  base::Error unsummarized;
+  json::Each<client::Requirement> each(
+      [&](client::Requirement&& r) {
+        if (unsummarized || reachedLimit(out.size(), q.Limit)) return;
+        auto s = requirementSummary(ctx, r);
+        if (!s.ok()) {
+          unsummarized = s.error();
+          return;
+        }
+        if ((q.Open && s->StatusClosed) || (q.Active && !s->Active) || (q.Coarse && !s->Coarse)) return;
+        if (!q.Search.empty() && !base::ContainsFold(s->Title, q.Search) &&
+            !base::ContainsFold(s->Identifier, q.Search)) {
+          return;
+        }
+        out.push_back(std::move(*s));
+      },
+      [&] {
+        out.clear();
+        unsummarized = base::Error();
+      });
+
   // The filters resolve at once, beside the lists every summary needs; the
   // items themselves go with them unless a filter's ID is wanted first.
   std::string categoryID, statusID, sprintID;
   const bool filtered = !q.Category.empty() || !q.Status.empty() || !q.Sprint.empty();
-  base::Result<std::vector<client::Requirement>> list = std::vector<client::Requirement>();
-  auto fetch = [&] { return C.Requirements(ctx, ProductID, q.Kind, categoryID, statusID, sprintID); };
+  base::Error listed;
+  auto fetch = [&] { listed = C.Requirements(ctx, ProductID, q.Kind, categoryID, statusID, sprintID, each); };
   base::Error e = alongside(
       ctx,
       {
@@ -30,26 +55,15 @@ base::Result<std::vector<RequirementSummary>> Session::ListRequirements(Ctx ctx,
           },
           [&] { return q.Sprint.empty() ? base::Error() : base::Store(this->sprintID(ctx, q.Sprint), sprintID); },
           [&] {
-            if (!filtered) list = fetch();
+            if (!filtered) fetch();
             return base::Error();
           },
       },
       {Lookup::Statuses, Lookup::Categories, Lookup::Sprints});
   if (e) return e;
-  if (filtered) list = fetch();
-  if (!list.ok()) return list.error();
-
-  std::vector<RequirementSummary> out;
-  for (const auto& r : *list) {
-    auto s = requirementSummary(ctx, r);
-    if (!s.ok()) return s.error();
-    if ((q.Open && s->StatusClosed) || (q.Active && !s->Active) || (q.Coarse && !s->Coarse)) continue;
-    if (!q.Search.empty() && !base::ContainsFold(s->Title, q.Search) && !base::ContainsFold(s->Identifier, q.Search)) {
-      continue;
-    }
-    out.push_back(std::move(*s));
-    if (reachedLimit(out.size(), q.Limit)) break;
-  }
+  if (filtered) fetch();
+  if (listed) return listed;
+  if (unsummarized) return unsummarized;
   return out;
 }
 
