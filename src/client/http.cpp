@@ -24,7 +24,8 @@ constexpr long kMaxRedirects = 10;
 // that many requests running at once.
 constexpr long kMaxIdleHandles = 16;
 // Connections to one host at once, when they cannot carry streams side by
-// side (HTTP/1.1); further requests wait for one of them.
+// side (HTTP/1.1): room for the requests a command sends together (an item
+// with every lookup list its view needs); further requests wait for one.
 constexpr long kMaxHostConnections = 16;
 
 // The loaded library; every caller runs on behalf of an engine whose
