@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <thread>
 
 #include "base/fs.h"
 #include "base/fs_testing.h"
@@ -170,6 +171,28 @@ TEST_F(Account, KillDuringTheSaveLeavesTheOldFile) {
   setrlimit(RLIMIT_CORE, &core);
   EXPECT_EQ(o.code, 128 + SIGXFSZ) << o.err;
   EXPECT_EQ(stored(), before);
+}
+
+TEST_F(Account, ConcurrentLoginsToTwoServersKeepBothTokens) {
+  MockService second;
+  int lost = 0;
+  for (int round = 0; round < 20; ++round) {
+    (void)unlink(userFile.c_str());
+    Outcome first, other;
+    std::thread a([&] { first = ruvelo({"login", "--server", mock->url()}, kOwnerToken); });
+    std::thread b([&] { other = ruvelo({"login", "--server", second.url()}, kDeveloperToken); });
+    a.join();
+    b.join();
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(other.code, 0) << other.err;
+    auto user = json::Parse(stored());
+    if (!user.ok() || (*user)["servers"].size() != 2) ++lost;
+  }
+  EXPECT_EQ(lost, 0) << "rounds that kept one token, of 20";
+  auto user = json::Parse(stored());
+  EXPECT_EQ((*user)["servers"][mock->url()]["token"], kOwnerToken);
+  EXPECT_EQ((*user)["servers"][second.url()]["token"], kDeveloperToken);
+  EXPECT_EQ(DirEntries(configDir), std::vector<std::string>{"config.json"});  // no lock or temporary file stays
 }
 
 TEST_F(Account, LoginNormalizesTheServerAndWarnsWhenTheEnvironmentWins) {

@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include "base/fs_testing.h"
+#include "json/json.h"
 #include "support/cli.h"
 #include "support/mock_service.h"
 
@@ -82,6 +84,43 @@ TEST_F(AppContext, WarnsOnceWhenTheRepositoryFileChoosesWhereTheTokenGoes) {
   o = fromFile({"req", "show", "FR-2"});
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.err, "");
+}
+
+TEST_F(AppContext, ARepositoryFileOfAnotherUserAboveTheWorkTreeGetsNoToken) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  MockService planted;
+  const std::string top = base::testing::TempDir();
+  const std::string own = top + "/.ruvelo.json", shared = top + "/shared/.ruvelo.json";
+  const auto write = [](const std::string& path, const std::string& server, uid_t owner) {
+    base::testing::WriteTextFile(path, R"({"server": ")" + server + R"(", "product": ")" + kDemoProduct + "\"}");
+    ASSERT_EQ(chown(path.c_str(), owner, owner), 0);
+  };
+  write(own, mock->url(), 0);
+  write(shared, planted.url(), 4242);  // planted in a shared parent by another user
+  base::testing::MakeDir(top + "/shared/repo/.git");
+
+  Ruvelo r;
+  r.cwd = top + "/shared/repo";
+  r.env = {{"RUVELO_TOKEN", kOwnerToken}};
+  auto o = r({"whoami", "-o", "json"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err.rfind("ruvelo: warning: ignoring " + shared +
+                            ": it is owned by another user and is not inside the git work tree\n",
+                        0),
+            0u)
+      << o.err;
+  auto view = json::Parse(o.out);
+  EXPECT_EQ((*view)["server_from"], own);  // the search went on upward
+  EXPECT_TRUE(planted.requests().empty());
+
+  // At the root of the work tree the same file is the repository's own.
+  ASSERT_EQ(rename(shared.c_str(), (top + "/shared/repo/.ruvelo.json").c_str()), 0);
+  o = r({"whoami", "-o", "json"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err.find("ignoring"), std::string::npos) << o.err;
+  view = json::Parse(o.out);
+  EXPECT_EQ((*view)["server"], planted.url());
+  EXPECT_FALSE(planted.requests().empty());
 }
 
 TEST_F(AppContext, VersionNeedsNoTokenAndSendsNone) {

@@ -45,7 +45,7 @@ TEST_F(CampaignStatus, ActiveOrNamedCampaign) {
        "- **Status:** planned\n- **Verdict:** not_started\n- **Planned:** 2025-06-16 – 2025-06-27\n"
        "- **Results:** 0 total — -\n\n"
        "## Needs attention\n\n_none_\n"},
-      {{"campaign", "status", "nosuch"}, 3, "", "ruvelo: no campaign matches \"nosuch\"\n"},
+      {{"campaign", "status", "nosuch"}, 3, "", "ruvelo: no campaign matches \"nosuch\"; known: Release 0.9 regression, Sprint 12 regression, Beta acceptance\n"},
   });
 
   const Outcome beta = ruvelo({"campaign", "status", "Beta acceptance", "-o", "json"});
@@ -59,6 +59,30 @@ TEST_F(CampaignStatus, ActiveOrNamedCampaign) {
   // A result whose test case was deleted keeps the stored title, marked.
   EXPECT_THAT(active.out, HasSubstr("        \"test_case\": {\n          \"id\": \"\",\n"
                                     "          \"title\": \"Old currency formatting (deleted)\"\n        },\n"));
+}
+
+TEST_F(CampaignStatus, ListNamesEveryCampaignAndTheActiveOne) {
+  expectAll({
+      {{"campaign", "list"},
+       0,
+       "NAME                    STATUS   ACTIVE  STARTS      ENDS\n"
+       "Release 0.9 regression  closed   no      2025-04-01  2025-04-15\n"
+       "Sprint 12 regression    active   yes     2025-05-12  -\n"
+       "Beta acceptance         planned  no      2025-06-16  2025-06-27\n"},
+      {{"campaign", "list", "-o", "md"},
+       0,
+       "| Name | Status | Active | Starts | Ends |\n| --- | --- | --- | --- | --- |\n"
+       "| Release 0.9 regression | closed | no | 2025-04-01 | 2025-04-15 |\n"
+       "| Sprint 12 regression | active | yes | 2025-05-12 | - |\n"
+       "| Beta acceptance | planned | no | 2025-06-16 | 2025-06-27 |\n"},
+      {{"campaign", "list", "extra"}, 1, "", "ruvelo: campaign list takes no arguments\n"},
+  });
+  const Outcome json = ruvelo({"campaign", "list", "-o", "json"});
+  EXPECT_THAT(json.out, HasSubstr("  {\n    \"id\": \"35f4e01a-77ee-50a6-8c6f-4b185e9a12b8\",\n"
+                                  "    \"name\": \"Sprint 12 regression\",\n    \"status\": \"active\",\n"
+                                  "    \"active\": true,\n    \"starts_at\": \"2025-05-12T00:00:00Z\"\n  },\n"));
+  expectShapes({{{"campaign", "list"}, ShapeMismatch<std::vector<ops::CampaignSummary>>}});
+  EXPECT_EQ(ruvelo({"campaign", "list"}, kLegacyProduct).out, "No testing campaigns.\n");
 }
 
 TEST_F(CampaignStatus, NoActiveCampaignIsNoFailure) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/cli.h"
+#include "support/terminal.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ const char* const kUsage =
     "  campaign     testing campaigns\n"
     "  capability   capabilities (testable feature areas)\n"
     "  comment      comments on any item\n"
+    "  completion   print the shell completion script, e.g. `source <(ruvelo completion bash)`\n"
     "  component    components (structural parts of the product)\n"
     "  constraint   constraints: rules that are met or violated\n"
     "  context      product briefing for agents: structure, constraints, current work, open defects, testing\n"
@@ -25,6 +27,7 @@ const char* const kUsage =
     "  login        store a personal access token for the server\n"
     "  logout       remove the stored token for the server\n"
     "  mcp          run a Model Context Protocol server on stdin/stdout for AI agents\n"
+    "  product      products on the server\n"
     "  req          requirements and tasks\n"
     "  task         tasks (shorthand for `req … --kind task`)\n"
     "  test         test cases\n"
@@ -103,6 +106,33 @@ TEST(Dispatch, HelpAndUsageErrors) {
   }
 }
 
+// At a console a mistyped name gets one more line after the usage, naming
+// what was probably meant, so that it is the line left on screen. Piped,
+// the text stays as above.
+TEST(Dispatch, ConsoleHintsTheNearestName) {
+  const struct {
+    std::vector<std::string> args;
+    std::string last;
+  } cases[] = {
+      {{"whoam"}, "ruvelo: did you mean \"whoami\"?\n"},
+      {{"req", "shwo", "FR-2"}, "ruvelo: did you mean \"req show\"?\n"},
+      {{"campain", "status"}, "ruvelo: did you mean \"campaign\"?\n"},
+      {{"req", "list", "--stauts", "Done"}, "ruvelo: did you mean \"--status\"?\n"},
+      {{"-o", "json", "--sever", "x", "version"}, "ruvelo: did you mean \"--server\"?\n"},
+  };
+  const Ruvelo ruvelo;
+  for (const auto& c : cases) {
+    const testing_support::TerminalOutcome o = testing_support::runOnTerminal(ruvelo.invocation(c.args));
+    EXPECT_EQ(o.code, 1) << c.args[0];
+    ASSERT_GE(o.terminal.size(), c.last.size()) << c.args[0];
+    EXPECT_EQ(o.terminal.substr(o.terminal.size() - c.last.size()), c.last) << o.terminal;
+    EXPECT_EQ(ruvelo(c.args).err.find("did you mean"), std::string::npos) << c.args[0];
+  }
+  // Nothing near: no hint at all.
+  const testing_support::TerminalOutcome far = testing_support::runOnTerminal(ruvelo.invocation({"xyzzy"}));
+  EXPECT_EQ(far.terminal.find("did you mean"), std::string::npos);
+}
+
 TEST(Dispatch, OutputFromTheEnvironment) {
   Ruvelo ruvelo;
   ruvelo.env["RUVELO_OUTPUT"] = "xml";
@@ -115,7 +145,7 @@ TEST(Dispatch, CommandHelpListsOwnFlagsWithDefaults) {
   const auto o = Ruvelo()({"help", "test", "sync"});
   EXPECT_EQ(o.code, 0);
   EXPECT_NE(o.out.find("Usage: ruvelo test sync [report files…] [flags]\n"), std::string::npos);
-  EXPECT_NE(o.out.find("  -format string\n    \treport format: auto, go-json, go-text or junit (default \"auto\")\n"),
+  EXPECT_NE(o.out.find("  -format string\n    \treport format: auto, go-json, go-text, junit, trx, nunit3, xunit2, cucumber or tap (default \"auto\")\n"),
             std::string::npos);
   EXPECT_NE(o.out.find("  -dry-run\n    \tlist the test cases that would be created\n"), std::string::npos);
   // Global values parsed before the command name show as the default.

@@ -1,6 +1,10 @@
 // init and agent-guide against the mock service: where .ruvelo.json goes,
 // how the product is chosen, and the agent files that --agents adds.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
 
 #include "base/fs.h"
 #include "base/fs_testing.h"
@@ -12,6 +16,7 @@
 namespace {
 
 using namespace testing_support;
+using base::testing::DirEntries;
 using base::testing::MakeDir;
 using base::testing::TempDir;
 using base::testing::WriteTextFile;
@@ -172,6 +177,81 @@ TEST_F(Init, MalformedMCPConfigIsRefusedAndLeftAlone) {
   o = ruvelo({"init", "--agents"});
   EXPECT_EQ(o.code, 2);
   EXPECT_EQ(o.err, "ruvelo: " + repo + "/.mcp.json: mcpServers is not an object: it is an array\n");
+}
+
+TEST_F(Init, NeverWritesThroughALinkThatLeavesTheRepository) {
+  const std::string victim = TempDir();
+  WriteTextFile(victim + "/bashrc", "alias ls='ls -F'\n");
+  WriteTextFile(victim + "/settings.json", "{\"theme\": \"dark\"}\n");
+  WriteTextFile(repo + "/.ruvelo.json", repoFile());
+  ASSERT_EQ(symlink((victim + "/bashrc").c_str(), (repo + "/CLAUDE.md").c_str()), 0);
+  ASSERT_EQ(symlink((victim + "/settings.json").c_str(), (repo + "/.mcp.json").c_str()), 0);
+  const auto refusal = [&](const std::string& file, const std::string& target) {
+    return "ruvelo: write " + repo + "/" + file + ": refusing to write through a symbolic link: it leads to " + target +
+           ", outside " + repo + "\n";
+  };
+  const auto victimUntouched = [&] {
+    EXPECT_EQ(read(victim + "/bashrc"), "alias ls='ls -F'\n");
+    EXPECT_EQ(read(victim + "/settings.json"), "{\"theme\": \"dark\"}\n");
+    EXPECT_EQ(DirEntries(victim).size(), 2u);
+  };
+
+  auto o = ruvelo({"init", "--agents"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.err, refusal(".mcp.json", victim + "/settings.json"));
+  victimUntouched();
+  ASSERT_EQ(unlink((repo + "/.mcp.json").c_str()), 0);
+  o = ruvelo({"init", "--agents"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.err, refusal("CLAUDE.md", victim + "/bashrc"));
+  victimUntouched();
+
+  // init itself: a link to a file that does not exist yet is refused too.
+  ASSERT_EQ(unlink((repo + "/.ruvelo.json").c_str()), 0);
+  ASSERT_EQ(symlink((victim + "/planted.json").c_str(), (repo + "/.ruvelo.json").c_str()), 0);
+  o = ruvelo({"init"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.err, "Using the only product available: Tally\n" + refusal(".ruvelo.json", victim + "/planted.json"));
+  victimUntouched();
+
+  // A link within the repository is followed to its file, which is
+  // replaced there; the link stays.
+  ASSERT_EQ(unlink((repo + "/CLAUDE.md").c_str()), 0);
+  WriteTextFile(repo + "/docs/AGENTS.md", "# Shared notes\n");
+  ASSERT_EQ(symlink("docs/AGENTS.md", (repo + "/CLAUDE.md").c_str()), 0);
+  ASSERT_EQ(unlink((repo + "/.ruvelo.json").c_str()), 0);
+  WriteTextFile(repo + "/.ruvelo.json", repoFile());
+  o = ruvelo({"init", "--agents"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(read(repo + "/docs/AGENTS.md").rfind("# Shared notes\n\n<!-- ruvelo:agent-guide -->\n", 0), 0u);
+  char target[64] = {};
+  ASSERT_GT(readlink((repo + "/CLAUDE.md").c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "docs/AGENTS.md");
+}
+
+TEST_F(Init, ConcurrentAgentSetUpsKeepEveryEntry) {
+  // Each round, three set-ups at once on one repository whose .mcp.json
+  // holds another tool's server: that entry and the notes before the guide
+  // survive whatever order the three read and write in.
+  WriteTextFile(repo + "/.ruvelo.json", repoFile());
+  const std::string otherTool = R"({"mcpServers": {"other": {"command": "other-tool"}}})";
+  const std::string guide = ruvelo({"agent-guide"}).out;
+  int lost = 0;
+  for (int round = 0; round < 50; ++round) {
+    WriteTextFile(repo + "/.mcp.json", otherTool);
+    WriteTextFile(repo + "/CLAUDE.md", "# Notes\n");
+    std::vector<std::thread> runs;
+    std::vector<Outcome> outcomes(3);
+    for (Outcome& o : outcomes) runs.emplace_back([&] { o = ruvelo({"init", "--agents"}); });
+    for (std::thread& t : runs) t.join();
+    for (const Outcome& o : outcomes) ASSERT_EQ(o.code, 0) << o.err;
+    auto mcp = json::Parse(read(repo + "/.mcp.json"));
+    const bool kept = mcp.ok() && (*mcp)["mcpServers"].contains("other") && (*mcp)["mcpServers"].contains("ruvelo") &&
+                      read(repo + "/CLAUDE.md") == "# Notes\n\n<!-- ruvelo:agent-guide -->\n" + guide;
+    if (!kept) ++lost;
+  }
+  EXPECT_EQ(lost, 0) << "rounds that lost an entry, of 50";
+  EXPECT_EQ(DirEntries(repo).size(), 5u);  // .git, src, .ruvelo.json, .mcp.json, CLAUDE.md: no lock or temporary
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "base/fs.h"
 #include "cli/app.h"
 #include "cli/update/testdir.h"
+#include "support/cli.h"
+#include "support/mock_service.h"
 #include "support/process.h"
 
 namespace {
@@ -39,6 +41,7 @@ std::vector<leaf> leaves() {
     out.push_back({c.name, spelled(fs), c.details ? c.details() : ""});
   };
   for (const cli::Command& c : cli::commands()) {
+    if (c.hidden) continue;
     if (c.subs.empty()) add(c);
     for (const cli::Command& sub : c.subs) add(sub);
   }
@@ -59,8 +62,10 @@ std::string quoted(const std::string& word) {
 
 // What bash's completion of ruvelo offers for each command line (its words,
 // the last one being completed): the candidates, sorted, joined by blanks.
-std::vector<std::string> completeInBash(const std::vector<std::vector<std::string>>& lines) {
-  std::string script = "source " + quoted(std::string(RUVELO_DOCS_DIR) + "/ruvelo.bash") +
+// The prelude comes first (exports for the ruvelo that completion runs).
+std::vector<std::string> completeInBash(const std::vector<std::vector<std::string>>& lines,
+                                        const std::string& prelude = "") {
+  std::string script = prelude + "source " + quoted(std::string(RUVELO_DOCS_DIR) + "/ruvelo.bash") +
                        "\n"
                        "spec=$(complete -p ruvelo)\n"
                        "fn=${spec##*-F }\n"
@@ -140,6 +145,11 @@ TEST(Completion, BashCompletesCommandsFlagsAndValues) {
       {{"ruvelo", "export", "--documents", d + "/rep"}, d + "/reports"},
       {{"ruvelo", "mcp", "--tools", "c"}, "campaigns context"},
       {{"ruvelo", "mcp", "--read-only", "--exclude-tools", "do"}, "documents"},
+      {{"ruvelo", "defect", "list", "--criticality", ""}, "critical high low medium"},
+      {{"ruvelo", "req", "list", "--kind", "t"}, "task"},
+      {{"ruvelo", "constraint", "list", "--compliance", "m"}, "met"},
+      {{"ruvelo", "utest", "--env", "linux", d + "/report."}, d + "/report.xml"},
+      {{"ruvelo", "test", "sync", d + "/report.xml", d + "/rep"}, d + "/report.xml " + d + "/reports"},
   };
   std::vector<std::vector<std::string>> lines;
   for (const auto& c : cases) lines.push_back(c.words);
@@ -150,12 +160,59 @@ TEST(Completion, BashCompletesCommandsFlagsAndValues) {
   }
 }
 
+// Identifiers and status names come from the product through the ruvelo
+// being completed; without a service the shell offers nothing, and soon.
+TEST(Completion, BashCompletesNamesFromTheProduct) {
+  update::TestDir dir;
+  const std::string ruvelo = testing_support::RuveloBinary();
+  auto mock = std::make_unique<testing_support::MockService>();
+  const std::string prelude = "export RUVELO_SERVER=" + quoted(mock->url()) +
+                              " RUVELO_TOKEN=" + testing_support::kOwnerToken +
+                              " RUVELO_PRODUCT=" + testing_support::kDemoProduct +
+                              " RUVELO_CONFIG_DIR=" + quoted(dir / "config") +
+                              " XDG_CACHE_HOME=" + quoted(dir / "cache") + "\n";
+  const std::vector<std::vector<std::string>> lines = {
+      {ruvelo, "req", "show", "FR-"},
+      {ruvelo, "req", "status", "FR-2", "D"},
+      {ruvelo, "defect", "show", "DF-"},
+      {ruvelo, "req", "list", "--status", "In"},
+  };
+  const std::vector<std::string> got = completeInBash(lines, prelude);
+  ASSERT_EQ(got.size(), lines.size());
+  EXPECT_EQ(got[0], "FR-1 FR-2 FR-3 FR-4 FR-5 FR-6 FR-7");
+  EXPECT_EQ(got[1], "Done");
+  EXPECT_EQ(got[2], "DF-1 DF-2 DF-3 DF-4 DF-5 DF-6");
+  EXPECT_EQ(got[3], "In\\ Progress In\\ Review");
+
+  // A minute's cache answers without the service; a fresh one does not.
+  mock.reset();
+  EXPECT_EQ(completeInBash({{ruvelo, "req", "show", "FR-"}}, prelude), std::vector<std::string>{got[0]});
+  const std::string cold = prelude + "export XDG_CACHE_HOME=" + quoted(dir / "cold") + "\n";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(completeInBash({{ruvelo, "req", "show", "FR-1"}}, cold), std::vector<std::string>{""});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+// `ruvelo completion SHELL` prints the very script the build installs.
+TEST(Completion, CommandPrintsTheScriptsTheBuildWrote) {
+  const testing_support::Ruvelo ruvelo;
+  for (const auto& [shell, file] : {std::pair{"bash", "ruvelo.bash"}, {"zsh", "_ruvelo"}, {"fish", "ruvelo.fish"}}) {
+    const Outcome o = ruvelo({"completion", shell});
+    EXPECT_EQ(o.code, 0) << shell;
+    EXPECT_TRUE(o.out == docsFile(file)) << shell;
+  }
+  const Outcome bad = ruvelo({"completion", "tcsh"});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.err, "ruvelo: usage: ruvelo completion bash|zsh|fish\n");
+}
+
 TEST(Completion, EveryCommandAndFlagOfTheTree) {
   const std::vector<std::string> globals = globalFlags();
   std::vector<std::vector<std::string>> lines = {{"ruvelo", ""}};
   std::vector<std::string> want;
   std::vector<std::string> top = {"help"};
   for (const cli::Command& c : cli::commands()) {
+    if (c.hidden) continue;
     top.push_back(c.name);
     if (c.subs.empty()) continue;
     std::vector<std::string> words;

@@ -44,6 +44,13 @@ std::string rpcError(const json::Value& answer) {
   return std::to_string(answer["error"]["code"].get<int>()) + " " + answer["error"]["message"].get<std::string>();
 }
 
+std::string repeated(std::string_view text, size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) out.append(text);
+  return out;
+}
+
 TEST_F(McpServer, HandshakeAnswersTheClientsVersionOrItsNewest) {
   const Outcome version = ruvelo({"version", "-o", "json"});
   const std::string client = json::Document::parse(version.out)["client"]["version"];
@@ -122,6 +129,10 @@ TEST_F(McpServer, BadInputGetsAnErrorAndTheServerGoesOn) {
       {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\",\"x\":\"\xc3\x28\"}", "-32700"},  // invalid UTF-8
       {big, "-32700"},
       {std::string(100000, '['), "-32600 message nested more than 64 levels deep"},
+      // A line of the longest length taken, all empty objects, whose parse
+      // would take a gigabyte.
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"p":[{})" + repeated(",{}", (16 << 20) / 3 - 30) + "]}}",
+       "-32600 message of more than 100000 values"},
       {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_defects","arguments":{"limit":1e400}}})",
        "-32700"},
       {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", "-32600 batches are not supported"},

@@ -37,6 +37,25 @@ TEST_F(OutsideInput, AnOverflowingNumberIsADecodeError) {
                        "/constraints: invalid JSON: number overflow parsing '1e999999'\n");
 }
 
+TEST_F(OutsideInput, AnAnswerWithoutItsRecordIsADecodeError) {
+  const std::string runs = "/products/" + std::string(kDemoProduct) + "/test-runs";
+  const struct {
+    std::vector<std::string> args;
+    std::string method, path, body, input;
+  } cases[] = {
+      {{"whoami"}, "GET", "/user/me", R"({"data":null})", ""},
+      {{"whoami"}, "GET", "/user/me", "", ""},
+      {{"utest"}, "POST", runs, R"({"data":null})", R"({"Action":"pass","Package":"a","Test":"TestA"})" "\n"},
+  };
+  for (const auto& c : cases) {
+    mock().fault({.Method = c.method, .Path = "/api/v1" + c.path, .Status = 200, .Body = c.body});
+    const Outcome o = ruvelo(c.args, As{.input = c.input});
+    EXPECT_EQ(o.code, 2) << c.body;
+    EXPECT_THAT(o.err, HasSubstr("ruvelo: decode response from " + c.method + " " + c.path + ": no data in the answer\n"))
+        << c.body;
+  }
+}
+
 TEST_F(OutsideInput, TextThatIsNotUTF8ShowsReplacementCharacters) {
   const std::string constraints =
       R"({"data": [{"id": "c1", "identifier": "AC-9", "title": "Caf)"

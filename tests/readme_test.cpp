@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "support/examples.h"
 #include "support/mock_product.h"
+#include "support/reports.h"
 
 namespace {
 
@@ -138,6 +139,36 @@ TEST_F(ReadmeWithDemo, ShownOutputIsWhatRuveloPrints) {
       return s.command.starts_with("ruvelo " + quickStart);
     })) << quickStart;
   }
+}
+
+// The CI recipes name the server beside the token, so that a run in a
+// checkout whose .ruvelo.json names the same server gives no warning; a
+// recipe without it would.
+TEST_F(ReadmeWithDemo, CiRecipesSendTheTokenWithoutAWarning) {
+  const std::string repo = base::testing::TempDir();
+  base::testing::MakeDir(repo + "/.git");
+  base::testing::WriteTextFile(repo + "/.ruvelo.json", "{\"server\": \"" + mock().url() + "\", \"product\": \"" +
+                                                       std::string(kDemoProduct) + "\"}\n");
+  size_t recipes = 0;
+  for (const std::vector<std::string>& block : readme().blocks) {
+    const std::string text = base::Join(block, "\n");
+    const bool pipeline = text.find("  env:") != std::string::npos || text.find("  script:") != std::string::npos;
+    if (text.find("ruvelo utest") == std::string::npos || !pipeline) continue;
+    ++recipes;
+    EXPECT_NE(text.find("RUVELO_SERVER: https://ruvelo.example.com"), std::string::npos) << text;
+  }
+  EXPECT_EQ(recipes, 2u);
+
+  const std::string report = reportFile("go-test.json");
+  Ruvelo r;
+  r.cwd = repo;
+  r.env = {{"RUVELO_TOKEN", kDeveloperToken}, {"RUVELO_SERVER", mock().url()}};
+  const Outcome recipe = r({"utest", "--env", "linux-amd64", "--dry-run", report});
+  EXPECT_EQ(recipe.code, 0) << recipe.err;
+  EXPECT_EQ(recipe.err.find("warning"), std::string::npos) << recipe.err;
+  r.env.erase("RUVELO_SERVER");
+  EXPECT_NE(r({"utest", "--env", "linux-amd64", "--dry-run", report}).err.find("ruvelo: warning: sending the token"),
+            std::string::npos);
 }
 
 TEST_F(ReadmeWithDemo, McpJsonIsWhatInitAgentsWrites) {

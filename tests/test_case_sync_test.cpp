@@ -87,7 +87,7 @@ TEST_F(TestCaseSync, FailuresOfSync) {
       {{"test", "sync", kGoRun, "--format", "xml"},
        1,
        "",
-       "ruvelo: unknown --format \"xml\" (use auto, go-json, go-text, junit)\n"},
+       "ruvelo: unknown format \"xml\" (use auto, go-json, go-text, junit, trx, nunit3, xunit2, cucumber, tap)\n"},
   });
 
   // A test case whose requirement link fails stays created.

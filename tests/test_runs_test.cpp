@@ -13,17 +13,12 @@
 #include "support/cli.h"
 #include "support/mock_product.h"
 #include "support/reports.h"
+#include "support/test_runs.h"
 
 namespace {
 
 using namespace testing_support;
 using ::testing::HasSubstr;
-
-std::string readReport(const std::string& name) {
-  base::Result<std::string> text = base::ReadFile(reportFile(name));
-  EXPECT_TRUE(text.ok()) << text.error().Message();
-  return text.ok() ? *text : "";
-}
 
 // The summary that follows the test output of the real Go run, recorded in
 // the active campaign for linux-amd64.
@@ -39,36 +34,7 @@ constexpr std::string_view kGoRunRecorded =
     "ruvelo: 4 other tests not recorded: no automatic test case\n"
     "ruvelo: `ruvelo utest --dry-run` lists them; `ruvelo test sync` creates missing test cases\n";
 
-class TestRuns : public MockProductTest {
- protected:
-  // utest against the mock, by default outside any git repository.
-  static Outcome utest(std::vector<std::string> args, std::string input = "",
-                       std::map<std::string, std::string> env = {}, std::string cwd = "/") {
-    Ruvelo r;
-    r.env = {{"RUVELO_SERVER", mock().url()}, {"RUVELO_TOKEN", kOwnerToken}, {"RUVELO_PRODUCT", kDemoProduct}};
-    for (auto& [k, v] : env) r.env[k] = v;
-    r.cwd = std::move(cwd);
-    args.insert(args.begin(), "utest");
-    return r(std::move(args), std::move(input));
-  }
-
-  // The bodies of the test runs sent since the requests were last cleared.
-  static std::vector<json::Document> sentRuns() {
-    std::vector<json::Document> out;
-    for (const auto& r : mock().requests()) {
-      if (r["method"] == "POST" && r["path"].get<std::string>().ends_with("/test-runs")) {
-        out.push_back(*json::Parse(r["body"].get<std::string>()));
-      }
-    }
-    return out;
-  }
-
-  static std::vector<std::string> identifiers(const json::Document& run) {
-    std::vector<std::string> out;
-    for (const auto& r : run["results"]) out.push_back(r["test_identifier"]);
-    return out;
-  }
-};
+class TestRuns : public TestRunSuite {};
 
 TEST_F(TestRuns, StandardInputIsEchoedThenTheOutcomeFollows) {
   const std::string input = readReport("go-test.json");
@@ -107,6 +73,50 @@ TEST_F(TestRuns, StandardInputIsEchoedThenTheOutcomeFollows) {
   o = utest({"-o", "json"}, input);
   EXPECT_EQ(o.out.find("{\"Time\""), std::string::npos);
   EXPECT_THAT(o.out, HasSubstr("\"format\": \"go-json\""));
+}
+
+TEST_F(TestRuns, AReaderDownstreamThatLeavesEarlyLosesNoResults) {
+  // Far more test output than a pipe holds, so copying it to `head` fails
+  // long before the input ends.
+  std::string input;
+  for (int i = 0; i < 20000; ++i) {
+    input += R"({"Action":"output","Package":"example.com/app/calc","Output":"build line )" + std::to_string(i) +
+             R"(\n"})" + "\n";
+  }
+  input += readReport("go-test.json");
+  Ruvelo r;
+  r.env = {{"RUVELO_SERVER", mock().url()}, {"RUVELO_TOKEN", kOwnerToken}, {"RUVELO_PRODUCT", kDemoProduct}};
+  r.cwd = "/";
+  Invocation inv = r.invocation({"utest", "--env", "linux-amd64"}, input);
+  inv.args.insert(inv.args.begin(),
+                  {"-c", R"("$0" "$@" | head -n 3 >/dev/null; exit "${PIPESTATUS[0]}")", inv.program});
+  inv.program = "/bin/bash";
+  mock().clearRequests();
+  const Outcome o = run(inv);
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.err, "ruvelo: write stdout: broken pipe\n");
+  const std::vector<json::Document> runs = sentRuns();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0]["results"].size(), 8u);
+}
+
+TEST_F(TestRuns, ADurationThatIsNoNumberCountsAsZero) {
+  const std::string input = R"({"Action":"pass","Package":"example.com/app","Test":"TestHuge","Elapsed":1e999})"
+                            "\n"
+                            R"({"Action":"pass","Package":"example.com/app","Test":"TestNaN","Elapsed":NaN})"
+                            "\n"
+                            R"({"Action":"pass","Package":"example.com/app","Test":"TestTimed","Elapsed":1.5})"
+                            "\n";
+  mock().clearRequests();
+  const Outcome o = utest({"--dry-run", "-o", "json"}, input);
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ((*json::Parse(o.out))["parsed"]["passed"], 3);
+  const std::vector<json::Document> runs = sentRuns();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(identifiers(runs[0]), (std::vector<std::string>{"example.com/app.TestHuge", "example.com/app.TestNaN",
+                                                            "example.com/app.TestTimed"}));
+  EXPECT_FALSE(runs[0]["results"][0].contains("duration_ms") || runs[0]["results"][1].contains("duration_ms"));
+  EXPECT_EQ(runs[0]["results"][2]["duration_ms"], 1500);
 }
 
 TEST_F(TestRuns, EveryFormOfTheRealGoRunGivesTheSameResults) {
@@ -208,7 +218,7 @@ TEST_F(TestRuns, TheCampaignByNameOrID) {
 
   o = utest({"--campaign", "nosuch"}, input);
   EXPECT_EQ(o.code, 3);
-  EXPECT_EQ(o.err, "ruvelo: no campaign matches \"nosuch\"\n");
+  EXPECT_EQ(o.err, "ruvelo: no campaign matches \"nosuch\"; known: Release 0.9 regression, Sprint 12 regression, Beta acceptance\n");
   EXPECT_EQ(sentRuns().size(), 2u);
 }
 
@@ -311,7 +321,7 @@ TEST_F(TestRuns, BadInputIsRefusedBeforeAnyRequest) {
       {{}, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18), 1,
        "ruvelo: stdin: parse go-text: no test results found (run `go test -v` or `go test -json`)\n"},
       {{truncated}, "", 1, "ruvelo: " + truncated + ": parse junit: "},
-      {{"--format", "xml"}, "", 1, "ruvelo: unknown --format \"xml\" (use auto, go-json, go-text, junit)\n"},
+      {{"--format", "xml"}, "", 1, "ruvelo: unknown format \"xml\" (use auto, go-json, go-text, junit, trx, nunit3, xunit2, cucumber, tap)\n"},
       {{"--identifier-style", "Name"}, "", 1, "ruvelo: --identifier-style must be \"package\" or \"name\"\n"},
       {{reportFile("no-tests.xml")}, "", 0, ""},
   };

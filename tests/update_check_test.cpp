@@ -1,5 +1,7 @@
 // The background update check, seen from a console: ruvelo runs with a
-// pseudo-terminal as its standard error and a release site on 127.0.0.1.
+// pseudo-terminal as its standard error and a release site on 127.0.0.1,
+// as a copy that trusts a release key (a build that trusts none never
+// checks).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "cli/update/version.h"
 #include "json/json.h"
 #include "support/cli.h"
+#include "support/release_stamp.h"
 #include "support/terminal.h"
 
 namespace {
@@ -27,8 +30,13 @@ class UpdateCheck : public ::testing::Test {
     Ruvelo r;
     const auto view = json::Parse(r({"version", "-o", "json"}).out);
     current = new std::string(view.ok() ? (*view)["client"]["version"].get<std::string>() : "");
+    copyDir = new update::TestDir;
+    stampedCopy(*copyDir / "ruvelo", {.keys = {update::testReleaseKey().publicKey()}});
   }
-  static void TearDownTestSuite() { delete current; }
+  static void TearDownTestSuite() {
+    delete current;
+    delete copyDir;
+  }
 
   void SetUp() override {
     if (!update::Valid(*current)) GTEST_SKIP() << "a development build (" << *current << ") never checks";
@@ -36,7 +44,7 @@ class UpdateCheck : public ::testing::Test {
   }
 
   Invocation invocation(std::vector<std::string> args, const std::string& releases) const {
-    return Invocation{.program = RuveloBinary(),
+    return Invocation{.program = *copyDir / "ruvelo",
                       .args = std::move(args),
                       .env = {{"PATH", "/usr/bin:/bin"},
                               {"HOME", "/nonexistent"},
@@ -57,6 +65,7 @@ class UpdateCheck : public ::testing::Test {
   size_t checks() const { return site.requests().size(); }
 
   static inline std::string* current = nullptr;
+  static inline update::TestDir* copyDir = nullptr;
   update::TestDir dir;
   update::TestSite site;
 };

@@ -1,12 +1,14 @@
 // ruvelo update against a release site on 127.0.0.1 whose archives hold
-// this build's own executable. Every test updates a copy of the executable
-// in a folder of its own, never the build's.
+// this build's own executable, signed with a key made for the test run.
+// Every test updates a copy of the executable that trusts that key, in a
+// folder of its own, never the build's.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "base/fs.h"
 #include "base/sha256.h"
+#include "cli/update/signature.h"
 #include "cli/update/state.h"
 #include "cli/update/testarchive.h"
 #include "cli/update/testdir.h"
@@ -14,6 +16,7 @@
 #include "cli/update/version.h"
 #include "support/cli.h"
 #include "support/mock_service.h"
+#include "support/release_stamp.h"
 #include "support/terminal.h"
 
 namespace {
@@ -26,13 +29,9 @@ const std::string kOlder = "v0.0.1";
 class Update : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // The sanitizer build's debugging sections make its executable larger
-    // than the updater takes any executable to be; a copy without them
-    // runs the same.
     const update::TestDir scratch;
     const std::string lean = scratch / "ruvelo";
-    const Outcome stripped = runTool("objcopy", {"--strip-debug", RuveloBinary(), lean});
-    ASSERT_EQ(stripped.code, 0) << stripped.err;
+    stampedCopy(lean, {.keys = {update::testReleaseKey().publicKey()}});
     build = new std::string(*base::ReadFile(lean));
     // Bytes after the end of an ELF file are never loaded, so the release
     // still runs and can be told from the build.
@@ -41,9 +40,10 @@ class Update : public ::testing::Test {
         update::makeArchive(update::archiveFormat::tarGz,
                             {{"ruvelo", "", AE_IFDIR}, {"ruvelo/README.md", "ruvelo"}, {"ruvelo/ruvelo", *released}}));
     current = new std::string(versionOf(RuveloBinary()));
+    fingerprint = new std::string(update::ParsePublicKey(update::testReleaseKey().publicKey())->fingerprint);
   }
   static void TearDownTestSuite() {
-    for (std::string* s : {build, released, archive, current}) delete s;
+    for (std::string* s : {build, released, archive, current, fingerprint}) delete s;
   }
 
   void SetUp() override {
@@ -82,6 +82,12 @@ class Update : public ::testing::Test {
   static inline std::string* released = nullptr;
   static inline std::string* archive = nullptr;
   static inline std::string* current = nullptr;
+  static inline std::string* fingerprint = nullptr;  // of the key the releases are signed with
+
+  // What an update to version says before it installs.
+  static std::string signedLine(const std::string& version) {
+    return "ruvelo: " + version + " is signed by release key " + *fingerprint + "\n";
+  }
 
   update::TestDir dir;
   std::string exe = dir / "bin/ruvelo";
@@ -140,7 +146,7 @@ TEST_F(Update, UpToDateUnlessForced) {
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out, "{\n  \"previous\": \"" + *current + "\",\n  \"version\": \"" + *current + "\",\n  \"path\": \"" +
                        exe + "\"\n}\n");
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.err, signedLine(*current));
   EXPECT_EQ(installed(), *released);
   EXPECT_EQ(*base::ReadFile(exe + ".old"), *build);
   EXPECT_EQ(update::LoadState(dir / "config/update-check.json").latest, *current);
@@ -156,6 +162,7 @@ TEST_F(Update, InstallsTheLatestOrANamedOlderRelease) {
   Outcome o = r({"update"});
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out, "Previous:   " + *current + "\nInstalled:  " + kNewer + "\nPath:       " + exe + "\n");
+  EXPECT_EQ(o.err, signedLine(kNewer));
   EXPECT_EQ(installed(), *released);
   EXPECT_EQ(binDir(), (std::vector<std::string>{"ruvelo", "ruvelo.old"}));
   EXPECT_EQ(update::LoadState(dir / "config/update-check.json").latest, kNewer);
@@ -176,13 +183,20 @@ TEST_F(Update, BadDownloadsLeaveTheExecutableAsItWas) {
     std::string what;
     std::function<void(update::TestSite&)> damage;
     std::string message;  // after "ruvelo: "
+    bool listSigned = true;  // so the update names the key before it fails
   } cases[] = {
       {"checksum mismatch",
-       [&](update::TestSite& s) { s.put(sums, base::SHA256Hex("something else") + "  " + name + "\n"); },
+       [&](update::TestSite& s) { s.putSums(kNewer, base::SHA256Hex("something else") + "  " + name + "\n"); },
        name + ": checksum mismatch; the download is damaged or was tampered with"},
+      {"checksum list not signed",
+       [&](update::TestSite& s) { s.put(sums, base::SHA256Hex("something else") + "  " + name + "\n"); },
+       kNewer + ": the release is not signed by a key this build of ruvelo trusts, so it was not installed (" +
+           "SHA256SUMS.sig was made by another key, or for another list)\n",
+       false},
       {"truncated download", [](update::TestSite& s) { s.cutShort(update::archivePath(kNewer)); },
        "GET " + site.url() + update::archivePath(kNewer) + ": "},
-      {"no build for this platform", [&](update::TestSite& s) { s.put(sums, ""); }, kNewer + " has no build for "},
+      {"no build for this platform", [&](update::TestSite& s) { s.putSums(kNewer, ""); },
+       kNewer + " has no build for "},
       {"path leaving the archive",
        [](update::TestSite& s) {
          s.putRelease(kNewer, 1, update::makeArchive(update::archiveFormat::tarGz, {{"../ruvelo", "#!/bin/sh\n"}}));
@@ -205,7 +219,7 @@ TEST_F(Update, BadDownloadsLeaveTheExecutableAsItWas) {
 
     const Outcome o = ruvelo()({"update"});
     EXPECT_EQ(o.code, 2);
-    EXPECT_TRUE(o.err.starts_with("ruvelo: " + c.message)) << o.err;
+    EXPECT_TRUE(o.err.starts_with((c.listSigned ? signedLine(kNewer) : "") + "ruvelo: " + c.message)) << o.err;
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(installed(), *build);
     EXPECT_EQ(binDir(), std::vector<std::string>{"ruvelo"});
@@ -269,9 +283,11 @@ TEST_F(Update, ShowsTheDownloadOnATerminalOnly) {
        .env = {{"RUVELO_RELEASES_URL", site.url()}, {"RUVELO_CONFIG_DIR", dir / "config"}, {"HOME", "/nonexistent"}}},
       true);
   ASSERT_EQ(o.code, 0) << o.terminal;
-  EXPECT_TRUE(o.terminal.starts_with("\rruvelo: downloading " + kNewer + ": ")) << o.terminal;
-  EXPECT_TRUE(o.terminal.ends_with("(100%)\x1b[K\n")) << o.terminal;
-  EXPECT_EQ(o.terminal.find('\n'), o.terminal.size() - 1);
+  ASSERT_TRUE(o.terminal.starts_with(signedLine(kNewer))) << o.terminal;
+  const std::string progress = o.terminal.substr(signedLine(kNewer).size());
+  EXPECT_TRUE(progress.starts_with("\rruvelo: downloading " + kNewer + ": ")) << progress;
+  EXPECT_TRUE(progress.ends_with("(100%)\x1b[K\n")) << progress;
+  EXPECT_EQ(progress.find('\n'), progress.size() - 1);
   EXPECT_TRUE(o.out.starts_with("Previous:")) << o.out;
   EXPECT_EQ(installed(), *released);
 }

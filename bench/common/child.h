@@ -12,4 +12,16 @@ namespace bench {
 // printed; exits the benchmark when the child fails.
 std::string RunSelf(const std::vector<std::string>& args);
 
+// What the kernel counted for one program run: processor time (user and
+// system) and peak resident memory.
+struct Usage {
+  double seconds = 0;
+  long peakKB = 0;
+};
+
+// Runs args (args[0] the program's path) with env as its whole environment,
+// the file input as its standard input and its standard output discarded;
+// exits the benchmark when the program fails.
+Usage RunMeasured(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& input);
+
 }  // namespace bench

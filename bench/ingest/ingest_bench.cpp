@@ -2,8 +2,10 @@
 //
 //   ingest_bench [--dir DIR] [--runs N]
 //
-// Writes a 50 MB `go test -json` stream, 50 MB of `go test -v` text and a
-// 20 MB JUnit document to DIR (a temporary folder by default), then parses
+// Writes a 50 MB `go test -json` stream, 50 MB of `go test -v` text, a
+// 20 MB JUnit document and 20 MB of each other format (TRX, NUnit 3,
+// xUnit.net v2, Cucumber JSON, TAP; TAP and TRX again at 2 MB, to see
+// peak memory against input size) to DIR (a temporary folder by default), then parses
 // each in a fresh process of its own, reading the file as `ruvelo` reads
 // its standard input, so that the peak resident memory is that of one
 // parse. Throughput is input size over processor time (user and system):
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fd_stream.h"
 #include "base/heap.h"
 #include "ingest/ingest.h"
 #include "junit_dom.h"
@@ -50,6 +53,13 @@ const input kInputs[] = {
     {"junit", "junit", true, "junit.xml", 20 * kMB, bench::JUnitReport},
     {"junit-plain", "junit", false, "junit.xml", 20 * kMB, bench::JUnitReport},
     {"junit-dom", "dom", false, "junit.xml", 20 * kMB, bench::JUnitReport},
+    {"trx", "trx", true, "run.trx", 20 * kMB, bench::TRXReport},
+    {"nunit3", "nunit3", true, "nunit3.xml", 20 * kMB, bench::NUnit3Report},
+    {"xunit2", "xunit2", true, "xunit2.xml", 20 * kMB, bench::XUnit2Report},
+    {"cucumber", "cucumber", true, "cucumber.json", 20 * kMB, bench::CucumberReport},
+    {"tap", "tap", true, "node.tap", 20 * kMB, bench::TAPReport},
+    {"tap-small", "tap", true, "node-small.tap", 2 * kMB, bench::TAPReport},
+    {"trx-small", "trx", true, "run-small.trx", 2 * kMB, bench::TRXReport},
 };
 
 const input& inputOf(std::string_view row) {

@@ -18,4 +18,13 @@ std::string GoTextReport(size_t bytes);
 // a few failures with stack traces, errors, skips and captured output.
 std::string JUnitReport(size_t bytes);
 
+// Reports of the same shape in the other formats: classes of 50 tests
+// (Cucumber: features of 20 scenarios of 5 steps; TAP: suites of 20
+// subtests with YAML), a few failures with stack traces and output.
+std::string TRXReport(size_t bytes);
+std::string NUnit3Report(size_t bytes);
+std::string XUnit2Report(size_t bytes);
+std::string CucumberReport(size_t bytes);
+std::string TAPReport(size_t bytes);
+
 }  // namespace bench

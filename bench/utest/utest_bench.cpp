@@ -15,9 +15,6 @@
 // the neighbours too. The first run pays for fresh memory as a command
 // does; the best of N shows the steady cost.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fd_stream.h"
 #include "base/heap.h"
 #include "ingest/ingest.h"
 #include "reports.h"
@@ -69,36 +67,17 @@ sample parseOnce(const char* path, size_t* results) {
 // One `ruvelo utest` with the file on its standard input and its output
 // discarded: its processor time and peak memory from the kernel.
 sample utestOnce(const std::string& ruvelo, const std::string& path, const std::string& server, bool dryRun) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> args = {ruvelo, "utest", "--env", "linux-amd64"};
   if (dryRun) args.push_back("--dry-run");
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin",
-                                  "HOME=/nonexistent",
-                                  "RUVELO_CONFIG_DIR=/nonexistent/ruvelo",
-                                  "RUVELO_NO_UPDATE_CHECK=1",
-                                  "RUVELO_SERVER=" + server,
-                                  std::string("RUVELO_TOKEN=") + testing_support::kOwnerToken,
-                                  std::string("RUVELO_PRODUCT=") + testing_support::kDemoProduct};
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  for (std::string& e : env) envp.push_back(e.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) std::exit(1);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "ruvelo utest failed with status %d\n", status);
-    std::exit(1);
-  }
-  const auto secs = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return {secs(usage.ru_utime) + secs(usage.ru_stime), usage.ru_maxrss};
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin",
+                                        "HOME=/nonexistent",
+                                        "RUVELO_CONFIG_DIR=/nonexistent/ruvelo",
+                                        "RUVELO_NO_UPDATE_CHECK=1",
+                                        "RUVELO_SERVER=" + server,
+                                        std::string("RUVELO_TOKEN=") + testing_support::kOwnerToken,
+                                        std::string("RUVELO_PRODUCT=") + testing_support::kDemoProduct};
+  const bench::Usage usage = bench::RunMeasured(args, env, path);
+  return {usage.seconds, usage.peakKB};
 }
 
 // The child: prints the seconds of the first run and of the best one, the

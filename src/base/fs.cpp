@@ -1,21 +1,27 @@
 #include "base/fs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
-#include "base/io.h"
+#include "base/context.h"
+#include "base/fd_stream.h"
+#include "base/temporaries.h"
 #include "base/text.h"
 
 namespace base {
 
-Result<std::string> ReadFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return PathError("open", path, errno);
+namespace {
+
+// The rest of an open file; the descriptor is closed either way.
+Result<std::string> readOpenFile(int fd, const std::string& path) {
   std::string out;
   char buf[64 * 1024];
   while (true) {
@@ -33,14 +39,120 @@ Result<std::string> ReadFile(const std::string& path) {
   return out;
 }
 
-Error WriteFile(const std::string& path, std::string_view data, mode_t mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+Result<std::string> readFileWithFlags(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  if (fd < 0) return PathError("open", path, errno);
+  return readOpenFile(fd, path);
+}
+
+}  // namespace
+
+Result<std::string> ReadFile(const std::string& path) { return readFileWithFlags(path, 0); }
+
+Result<std::string> ReadFileNoFollow(const std::string& path) { return readFileWithFlags(path, O_NOFOLLOW); }
+
+Result<OwnedText> ReadFileWithOwner(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return PathError("open", path, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return PathError("stat", path, err);
+  }
+  const bool trusted = st.st_uid == ::geteuid() || st.st_uid == 0;
+  Result<std::string> text = readOpenFile(fd, path);
+  if (!text.ok()) return text.error();
+  return OwnedText{std::move(*text), trusted};
+}
+
+Result<std::string> ResolvePath(const std::string& path) {
+  // As many links as the kernel follows in one path before it gives up.
+  constexpr int kMaxLinks = 40;
+  std::string current = path;
+  for (int links = 0;; ++links) {
+    char dir[PATH_MAX];
+    if (::realpath(DirName(current).c_str(), dir) == nullptr) return PathError("resolve", path, errno);
+    const std::string file = CleanPath(JoinPath(dir, BaseName(current)));
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) {
+      if (errno == ENOENT) return file;
+      return PathError("resolve", path, errno);
+    }
+    if (!S_ISLNK(st.st_mode)) return file;
+    if (links == kMaxLinks) return PathError("resolve", path, ELOOP);
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(file.c_str(), target, sizeof target);
+    if (n < 0) return PathError("resolve", path, errno);
+    if (static_cast<size_t>(n) == sizeof target) return PathError("resolve", path, ENAMETOOLONG);
+    const std::string link(target, static_cast<size_t>(n));
+    current = link.starts_with('/') ? link : JoinPath(dir, link);
+  }
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+
+FileLock::~FileLock() {
+  if (fd_ < 0) return;
+  // Removed while still held: a waiter that gets the lock afterwards sees
+  // that its file is gone and starts over on a new one.
+  ::unlink(path_.c_str());
+  ::close(fd_);
+}
+
+std::string LockPathFor(const std::string& path) {
+  return JoinPath(DirName(path), HiddenName(BaseName(path)) + ".lock");
+}
+
+Result<FileLock> LockFile(const std::string& path) {
+  while (true) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return PathError("lock", path, errno);
+    int locked = 0;
+    do {
+      locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      const int err = errno;
+      ::close(fd);
+      return PathError("lock", path, err);
+    }
+    // The holder before us removes the file as it lets go; the lock counts
+    // only while the path still names the file that is locked.
+    struct stat held {}, named {};
+    const bool statted = ::fstat(fd, &held) == 0;
+    const bool present = statted && ::lstat(path.c_str(), &named) == 0;
+    if (!statted || (!present && errno != ENOENT)) {
+      const int err = errno;
+      ::close(fd);
+      return PathError("lock", path, err);
+    }
+    if (present && held.st_dev == named.st_dev && held.st_ino == named.st_ino) return FileLock(fd, path);
+    ::close(fd);
+  }
+}
+
+namespace {
+
+// Opens path with the flags and writes data to it.
+Error writeOpened(const std::string& path, std::string_view data, int flags, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, mode);
   if (fd < 0) return PathError("open", path, errno);
   FdWriter out(fd);
   Error written = out.Write(data);
   if (written) written = Wrap(written, "write " + path + ": " + written.Message());
   Error closed = ::close(fd) == 0 ? Error() : PathError("close", path, errno);
   return Join({written, closed});
+}
+
+}  // namespace
+
+Error WriteFile(const std::string& path, std::string_view data, mode_t mode) {
+  return writeOpened(path, data, O_TRUNC, mode);
+}
+
+Error AppendFile(const std::string& path, std::string_view data, mode_t mode) {
+  return writeOpened(path, data, O_APPEND | O_NOFOLLOW, mode);
 }
 
 Error MkdirAll(const std::string& dir, mode_t mode) {
@@ -57,16 +169,23 @@ Error MkdirAll(const std::string& dir, mode_t mode) {
   return Error();
 }
 
-Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, mode_t mode,
-                                  std::string_view tempPrefix, std::string_view tempSuffix) {
+namespace {
+
+// WriteTempFile, with the file on the list of temporaries from the moment
+// it exists until listed is reset.
+Result<std::string> writeListedTemp(const std::string& dir, std::string_view data, mode_t mode,
+                                    std::string_view tempPrefix, std::string_view tempSuffix,
+                                    std::optional<TemporaryFile>& listed) {
   std::string pattern = JoinPath(dir, std::string(tempPrefix) + "XXXXXX" + std::string(tempSuffix));
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemps(name.data(), static_cast<int>(tempSuffix.size()));
   if (fd < 0) return PathError("open", pattern, errno);
   std::string temp(name.data());
+  listed.emplace(temp);
   auto fail = [&](Error e) {
     ::unlink(temp.c_str());
+    listed.reset();
     return e;
   };
   if (::fchmod(fd, mode) != 0 && errno != ENOTSUP && errno != EPERM) {
@@ -81,15 +200,29 @@ Result<std::string> WriteTempFile(const std::string& dir, std::string_view data,
   return temp;
 }
 
+}  // namespace
+
+Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, mode_t mode,
+                                  std::string_view tempPrefix, std::string_view tempSuffix) {
+  std::optional<TemporaryFile> listed;
+  return writeListedTemp(dir, data, mode, tempPrefix, tempSuffix, listed);
+}
+
+Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_view data, mode_t mode,
+                      std::string_view tempPrefix, std::string_view tempSuffix) {
+  std::optional<TemporaryFile> listed;
+  const Result<std::string> temp = writeListedTemp(DirName(path), data, mode, tempPrefix, tempSuffix, listed);
+  if (!temp.ok()) return temp.error();
+  // A command cancelled meanwhile keeps the old file.
+  Error e = ctx.Err();
+  if (!e) e = Rename(*temp, path);
+  if (e) ::unlink(temp->c_str());
+  return e;
+}
+
 Error WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string_view tempPrefix,
                       std::string_view tempSuffix) {
-  const Result<std::string> temp = WriteTempFile(DirName(path), data, mode, tempPrefix, tempSuffix);
-  if (!temp.ok()) return temp.error();
-  if (Error e = Rename(*temp, path)) {
-    ::unlink(temp->c_str());
-    return e;
-  }
-  return Error();
+  return WriteFileAtomic(Context(), path, data, mode, tempPrefix, tempSuffix);
 }
 
 Error Rename(const std::string& from, const std::string& to) {
@@ -137,6 +270,10 @@ std::string CleanPath(std::string_view path) {
   const std::string joined = Join(parts, "/");
   if (absolute) return "/" + joined;
   return joined.empty() ? "." : joined;
+}
+
+std::string HiddenName(std::string_view name) {
+  return name.starts_with('.') ? std::string(name) : "." + std::string(name);
 }
 
 std::string AbsPath(std::string_view cwd, std::string_view path) {

@@ -1,12 +1,16 @@
 #include "base/fs.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/context.h"
 #include "base/fs_testing.h"
 #include "base/io.h"
 
@@ -36,6 +40,13 @@ TEST(FS, WriteFileAtomicReplacesWholeAndLeavesNoTemporary) {
   // Renaming over a directory fails: the temporary file goes away.
   ASSERT_FALSE(MkdirAll(dir + "/taken/inner", 0700));
   EXPECT_TRUE(WriteFileAtomic(dir + "/taken", "x", 0600, ".t-"));
+  EXPECT_EQ(DirEntries(dir).size(), 2u);
+
+  // So it does when the command was cancelled meanwhile, and the old file stays.
+  const Context cancelled = Context().WithCancel();
+  cancelled.Cancel();
+  EXPECT_TRUE(WriteFileAtomic(cancelled, path, "three", 0644, ".out-", ".json").Is(ErrCanceled()));
+  EXPECT_EQ(*ReadFile(path), "two");
   EXPECT_EQ(DirEntries(dir).size(), 2u);
 }
 
@@ -78,6 +89,87 @@ TEST(FS, WriteFileReplacesContentInPlace) {
   EXPECT_EQ(e.Message(), "open /nonexistent/file: no such file or directory");
 }
 
+TEST(FS, ResolvePathFollowsLinksToTheEnd) {
+  const std::string dir = TempDir();
+  testing::WriteTextFile(dir + "/real/file", "x");
+  ASSERT_EQ(symlink("real", (dir + "/linked").c_str()), 0);
+  ASSERT_EQ(symlink("file", (dir + "/real/sibling").c_str()), 0);  // relative to the link's directory
+  ASSERT_EQ(symlink("linked/sibling", (dir + "/chain").c_str()), 0);
+  ASSERT_EQ(symlink("real/missing", (dir + "/dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (dir + "/loop").c_str()), 0);
+  struct Case {
+    std::string path, resolved;
+  };
+  for (const Case& c : std::vector<Case>{{dir + "/real/file", dir + "/real/file"},
+                                         {dir + "/absent", dir + "/absent"},
+                                         {dir + "/linked/file", dir + "/real/file"},
+                                         {dir + "/chain", dir + "/real/file"},
+                                         {dir + "/dangling", dir + "/real/missing"},
+                                         {dir + "/linked/../real/./file", dir + "/real/file"}}) {
+    const Result<std::string> r = ResolvePath(c.path);
+    ASSERT_TRUE(r.ok()) << c.path << ": " << r.error().Message();
+    EXPECT_EQ(*r, c.resolved) << c.path;
+  }
+  EXPECT_EQ(ResolvePath(dir + "/loop").error().Message(),
+            "resolve " + dir + "/loop: too many levels of symbolic links");
+  EXPECT_TRUE(IsOSError(ResolvePath(dir + "/absent/file").error(), ENOENT));
+}
+
+TEST(FS, ReadFileNoFollowRefusesALinkAndReadsAFile) {
+  const std::string dir = TempDir();
+  testing::WriteTextFile(dir + "/file", "text");
+  ASSERT_EQ(symlink("file", (dir + "/link").c_str()), 0);
+  EXPECT_EQ(*ReadFileNoFollow(dir + "/file"), "text");
+  EXPECT_TRUE(IsOSError(ReadFileNoFollow(dir + "/link").error(), ELOOP));
+}
+
+TEST(FS, ReadFileWithOwnerTrustsTheUserAndRootOnly) {
+  const std::string path = TempDir() + "/file";
+  testing::WriteTextFile(path, "mine");
+  Result<OwnedText> r = ReadFileWithOwner(path);
+  ASSERT_TRUE(r.ok()) << r.error().Message();
+  EXPECT_EQ(r->Text, "mine");
+  EXPECT_TRUE(r->OwnedByUserOrAdmin);
+  EXPECT_TRUE(IsOSError(ReadFileWithOwner(path + ".absent").error(), ENOENT));
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  ASSERT_EQ(chown(path.c_str(), 4242, 4242), 0);
+  r = ReadFileWithOwner(path);
+  ASSERT_TRUE(r.ok()) << r.error().Message();
+  EXPECT_EQ(r->Text, "mine");
+  EXPECT_FALSE(r->OwnedByUserOrAdmin);
+}
+
+TEST(FileLock, HoldersTakeTurnsAndLeaveNoLockFile) {
+  // Each thread adds one to a number kept in a file, many times over; a
+  // change made without the lock held would lose another's.
+  const std::string dir = TempDir();
+  const std::string counter = dir + "/counter";
+  ASSERT_FALSE(WriteFile(counter, "0", 0600));
+  constexpr int kThreads = 6, kRounds = 40;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        const Result<FileLock> lock = LockFile(dir + "/.counter.lock");
+        ASSERT_TRUE(lock.ok()) << lock.error().Message();
+        const int n = std::stoi(*ReadFile(counter));
+        std::this_thread::yield();
+        ASSERT_FALSE(WriteFile(counter, std::to_string(n + 1), 0600));
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(*ReadFile(counter), std::to_string(kThreads * kRounds));
+  EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"counter"});
+
+  // A link where the lock file belongs is not followed.
+  ASSERT_EQ(symlink("counter", (dir + "/.planted.lock").c_str()), 0);
+  const Result<FileLock> planted = LockFile(dir + "/.planted.lock");
+  ASSERT_FALSE(planted.ok());
+  EXPECT_EQ(planted.error().Message(), "lock " + dir + "/.planted.lock: too many levels of symbolic links");
+  EXPECT_EQ(*ReadFile(counter), std::to_string(kThreads * kRounds));
+}
+
 TEST(FS, Paths) {
   EXPECT_EQ(AbsPath("/work/repo", "sub/../x.md"), "/work/repo/x.md");
   EXPECT_EQ(AbsPath("/work", "/etc//passwd"), "/etc/passwd");
@@ -86,6 +178,8 @@ TEST(FS, Paths) {
   EXPECT_EQ(DirName("/c"), "/");
   EXPECT_EQ(BaseName("/a/b/"), "b");
   EXPECT_EQ(CleanPath("../a/./b/.."), "../a");
+  EXPECT_EQ(LockPathFor("/repo/CLAUDE.md"), "/repo/.CLAUDE.md.lock");
+  EXPECT_EQ(LockPathFor("/repo/.mcp.json"), "/repo/.mcp.json.lock");
 }
 
 }  // namespace

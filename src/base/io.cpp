@@ -1,7 +1,5 @@
 #include "base/io.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -23,26 +21,6 @@ Result<size_t> StringReader::Read(char* buf, size_t size) {
   std::memcpy(buf, text_.data() + pos_, n);
   pos_ += n;
   return n;
-}
-
-Error FdWriter::Write(std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd_, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return SystemError(errno);
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return Error();
-}
-
-Result<size_t> FdReader::Read(char* buf, size_t size) {
-  while (true) {
-    const ssize_t n = ::read(fd_, buf, size);
-    if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) return SystemError(errno);
-  }
 }
 
 OSError::OSError(int code) : code_(code), message_(std::strerror(code)) {

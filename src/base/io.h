@@ -52,25 +52,6 @@ class StringReader final : public Reader {
   size_t pos_ = 0;
 };
 
-// Unbuffered streams over a file descriptor (the process's standard streams).
-class FdWriter final : public Writer {
- public:
-  explicit FdWriter(int fd) : fd_(fd) {}
-  Error Write(std::string_view data) override;
-
- private:
-  int fd_;
-};
-
-class FdReader final : public Reader {
- public:
-  explicit FdReader(int fd) : fd_(fd) {}
-  Result<size_t> Read(char* buf, size_t size) override;
-
- private:
-  int fd_;
-};
-
 // An operating-system failure: the errno value and its message.
 class OSError final : public ErrorValue {
  public:

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "base/io.h"
+#include "base/fd_stream.h"
 
 extern char** environ;
 
@@ -79,6 +79,39 @@ Result<std::string> ProgramOutput(const std::vector<std::string>& args, const st
   const int status = waitFor(pid);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return New(args[0] + " failed");
   return output;
+}
+
+Result<std::unique_ptr<FeedProgram>> FeedProgram::StartShell(const std::string& command) {
+  int in[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return SystemError(errno);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  char sh[] = "sh", dashC[] = "-c";
+  char* argv[] = {sh, dashC, const_cast<char*>(command.c_str()), nullptr};
+  pid_t pid;
+  const int spawned = ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  if (spawned != 0) {
+    ::close(in[1]);
+    return PathError("run", "/bin/sh", spawned);
+  }
+  return std::unique_ptr<FeedProgram>(new FeedProgram(pid, in[1]));
+}
+
+FeedProgram::~FeedProgram() { Wait(); }
+
+Error FeedProgram::Write(std::string_view data) {
+  if (input_ < 0) return SystemError(EPIPE);
+  return FdWriter(input_).Write(data);
+}
+
+void FeedProgram::Wait() {
+  if (input_ >= 0) ::close(input_);
+  input_ = -1;
+  if (pid_ > 0) waitFor(pid_);
+  pid_ = -1;
 }
 
 }  // namespace base

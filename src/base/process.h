@@ -2,9 +2,11 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/io.h"
 #include "base/result.h"
 
 namespace base {
@@ -16,5 +18,25 @@ namespace base {
 // is an error.
 Result<std::string> ProgramOutput(const std::vector<std::string>& args, const std::string& dir,
                                   std::chrono::milliseconds limit);
+
+// A program that reads what this process writes to it (a pager): its
+// standard input is a pipe from here, its output and error are this
+// process's own.
+class FeedProgram : public Writer {
+ public:
+  ~FeedProgram() override;
+  // Fails once the program has stopped reading (a pager quit early).
+  Error Write(std::string_view data) override;
+  // Ends its input and waits for it to exit.
+  void Wait();
+
+  // Starts a command line of the user's shell (sh -c, as PAGER is meant).
+  static Result<std::unique_ptr<FeedProgram>> StartShell(const std::string& command);
+
+ private:
+  FeedProgram(int pid, int input) : pid_(pid), input_(input) {}
+  int pid_;
+  int input_;
+};
 
 }  // namespace base

@@ -6,19 +6,23 @@
 
 namespace base {
 
-std::string SHA256Hex(std::string_view data) {
+std::string SHA256(std::string_view data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   // EVP_Digest fails only when the library cannot allocate its context.
   if (EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
     throw std::bad_alloc();
   }
+  return std::string(reinterpret_cast<const char*>(digest), size);
+}
+
+std::string SHA256Hex(std::string_view data) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  out.reserve(size * 2);
-  for (unsigned int i = 0; i < size; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0x0f];
+  out.reserve(64);
+  for (const unsigned char byte : SHA256(data)) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0f];
   }
   return out;
 }

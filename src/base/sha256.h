@@ -6,7 +6,8 @@
 
 namespace base {
 
-// The SHA-256 digest of data as 64 lower-case hex digits.
+// The SHA-256 digest of data: its 32 bytes, and as 64 lower-case hex digits.
+std::string SHA256(std::string_view data);
 std::string SHA256Hex(std::string_view data);
 
 }  // namespace base

@@ -256,4 +256,51 @@ std::string Quote(std::string_view s) {
   return out;
 }
 
+void AppendEscapedControls(std::string& out, std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    // Runs of printable ASCII, line feeds and tabs, nearly all of any text,
+    // are copied at once.
+    size_t end = i;
+    while (end < s.size()) {
+      const auto b = static_cast<unsigned char>(s[end]);
+      if ((b < 0x20 && b != '\n' && b != '\t') || b >= 0x7F) break;
+      ++end;
+    }
+    out.append(s.substr(i, end - i));
+    if (end == s.size()) return;
+    i = end;
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      if (b == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+        out += '\r';
+      } else {
+        out += "\\x";
+        appendHex(out, b, 2);
+      }
+      ++i;
+      continue;
+    }
+    size_t n;
+    const char32_t r = DecodeRune(s, i, &n);
+    if (r == kReplacementChar && n == 1) {
+      out += "\\x";
+      appendHex(out, b, 2);
+    } else if (r <= 0x9F) {
+      out += "\\u";
+      appendHex(out, r, 4);
+    } else {
+      out.append(s.substr(i, n));
+    }
+    i += n;
+  }
+}
+
+std::string EscapeControls(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  AppendEscapedControls(out, s);
+  return out;
+}
+
 }  // namespace base

@@ -45,4 +45,21 @@ std::string Wrap(std::string_view text, size_t width, std::string_view first, st
 // appear unchanged.
 std::string Quote(std::string_view s);
 
+// Text from the service or a report made harmless for a terminal. This is
+// the one visible form of control characters: every place that prints such
+// text for people (table cells, Markdown views, key/value records, error
+// messages, and the console rendering built on them) uses it.
+// - Line feed and tab stay, and so does a carriage return directly before
+//   a line feed: a CRLF line end moves the cursor nowhere it would not go.
+// - Every other C0 control character and DEL show as \xNN, two lower-case
+//   hex digits: ESC as \x1b, BEL as \x07, a lone CR as \x0d, NUL as \x00.
+// - The C1 controls U+0080..U+009F, which some terminals obey as ESC
+//   sequences (U+009B is CSI), show as \u0080..\u009f.
+// - A byte that is not part of valid UTF-8 shows as \xNN too (a lone 0x9B
+//   byte is CSI to an 8-bit terminal), so the result is valid UTF-8.
+// - Everything else, the backslash included, is left as it is: ordinary
+//   text prints byte for byte, and escaping twice changes nothing more.
+std::string EscapeControls(std::string_view s);
+void AppendEscapedControls(std::string& out, std::string_view s);
+
 }  // namespace base

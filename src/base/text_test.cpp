@@ -28,6 +28,25 @@ TEST(Quote, EscapesOnlyWhatIsNotPrintable) {
   for (const auto& c : cases) EXPECT_EQ(Quote(c.in), c.want) << c.in;
 }
 
+TEST(EscapeControls, ShowsControlsAndStrayBytesKeepsTheRest) {
+  const struct {
+    std::string in, want;
+  } cases[] = {
+      {"", ""},
+      {"plain \"text\" with back\\slash, grüße — ☃ 日本 \u00a0", "plain \"text\" with back\\slash, grüße — ☃ 日本 \u00a0"},
+      {"lines\n\tindented\r\nCRLF\r\n", "lines\n\tindented\r\nCRLF\r\n"},
+      {"\x1b[2K\x1b]0;title\x07", R"(\x1b[2K\x1b]0;title\x07)"},
+      {"Approved\rby the owner\r", R"(Approved\x0dby the owner\x0d)"},
+      {std::string("nul\0 bs\b del\x7f", 13), R"(nul\x00 bs\x08 del\x7f)"},
+      {"\u009b31m \u0085 \u0080", R"(\u009b31m \u0085 \u0080)"},
+      {"lone \x9b and \xff\xfe, cut \xe2\x82", R"(lone \x9b and \xff\xfe, cut \xe2\x82)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeControls(c.in), c.want) << Quote(c.in);
+    EXPECT_EQ(EscapeControls(EscapeControls(c.in)), c.want) << "twice: " << Quote(c.in);
+  }
+}
+
 TEST(Text, TrimSpaceHandlesUnicodeSpace) {
   EXPECT_EQ(TrimSpace("  a b \t\n"), "a b");
   EXPECT_EQ(TrimSpace("\u00a0\u3000x\u2003"), "x");

@@ -38,6 +38,7 @@ ReleaseStamp parseReleaseStamp(std::string_view text) {
     if (key == "version") stamp.version = value;
     if (key == "channel") stamp.channel = value;
     if (key == "site") stamp.site = value;
+    if (key == "key" && !value.empty()) stamp.keys.push_back(value);
   }
   return stamp;
 }
@@ -48,8 +49,8 @@ namespace {
 // (objcopy --update-section), keeping its size; the rest of the section
 // stays NUL. volatile, so that the compiler cannot fold the reads into the
 // build's own bytes. Room for a release site's URL of several hundred
-// characters.
-[[gnu::section(".ruvelo_release"), gnu::used]] volatile const char kReleaseSection[1024] = "\n";
+// characters and a dozen public keys.
+[[gnu::section(".ruvelo_release"), gnu::used]] volatile const char kReleaseSection[4096] = "\n";
 
 const ReleaseStamp& released() {
   static const ReleaseStamp stamp = [] {
@@ -83,6 +84,14 @@ std::string_view OS() { return stamp::kOS; }
 std::string_view Arch() { return stamp::kArch; }
 std::string_view ReleaseSite() {
   return released().site.empty() ? std::string_view(stamp::kReleaseSite) : released().site;
+}
+std::vector<std::string> ReleaseKeys() {
+  if (!released().keys.empty()) return released().keys;
+  std::vector<std::string> keys;
+  for (const std::string& key : base::Split(stamp::kReleaseKeys, " ")) {
+    if (!key.empty()) keys.push_back(key);
+  }
+  return keys;
 }
 
 }  // namespace buildinfo

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace buildinfo {
 
@@ -24,13 +25,15 @@ struct Build {
 
 // What the release step (scripts/release) writes into a built executable:
 // the version it releases it as, which replaces the computed one, its
-// channel, and the release site it updates from, which replaces the one the
-// build was configured with. The stamp is lines of key=value; unknown keys
-// are ignored.
+// channel, the release site it updates from and the keys its releases must
+// be signed with, which replace the ones the build was configured with.
+// The stamp is lines of key=value, a key=... line for each public key;
+// unknown keys are ignored.
 struct ReleaseStamp {
   std::string version;
   std::string channel;
   std::string site;
+  std::vector<std::string> keys;
 };
 ReleaseStamp parseReleaseStamp(std::string_view text);
 
@@ -63,5 +66,12 @@ std::string_view Arch();
 // (RUVELO_RELEASE_SITE); empty when neither named one, and then it has no
 // release site of its own.
 std::string_view ReleaseSite();
+
+// The public keys (base64 SubjectPublicKeyInfo) of which one must have
+// signed a release before it is installed: the ones the release step
+// stamped into this executable, else the ones the build was configured
+// with (RUVELO_RELEASE_KEYS); none when neither named any, and then this
+// executable installs no release.
+std::vector<std::string> ReleaseKeys();
 
 }  // namespace buildinfo

@@ -40,14 +40,17 @@ TEST(Version, FromSourceRelease) {
 
 TEST(Version, ReleaseStamp) {
   const ReleaseStamp s =
-      parseReleaseStamp("version=v1.2.3\nchannel=deb\nsite=https://downloads.example.com/ruvelo?a=b\nsigned=no\n");
+      parseReleaseStamp("version=v1.2.3\nchannel=deb\nsite=https://downloads.example.com/ruvelo?a=b\nsigned=no\n"
+                        "key=MFkwEw1\nkey=\nkey=MFkwEw2=\n");
   EXPECT_EQ(s.version, "v1.2.3");
   EXPECT_EQ(s.channel, "deb");
   EXPECT_EQ(s.site, "https://downloads.example.com/ruvelo?a=b");
+  EXPECT_EQ(s.keys, (std::vector<std::string>{"MFkwEw1", "MFkwEw2="}));
   const ReleaseStamp none = parseReleaseStamp("\n");
   EXPECT_EQ(none.version, "");
   EXPECT_EQ(none.channel, "");
   EXPECT_EQ(none.site, "");
+  EXPECT_TRUE(none.keys.empty());
   // An executable no release step stamped computes its version and updates
   // from the site its build was configured with, if any.
   EXPECT_FALSE(InstalledByPackage());

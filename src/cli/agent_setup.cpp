@@ -2,19 +2,16 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <optional>
 
 #include "base/fs.h"
-#include "base/io.h"
 #include "base/text.h"
 #include "cli/agent_guide.h"
+#include "cli/config/repo.h"
 #include "json/json.h"
 
 namespace cli {
 namespace {
-
-constexpr mode_t kRepositoryFileMode = 0644;
 
 std::string kindOf(const json::Document& j) {
   if (j.is_array()) return "an array";
@@ -24,64 +21,45 @@ std::string kindOf(const json::Document& j) {
   return "null";
 }
 
-// The file's text; none when it does not exist.
-base::Result<std::optional<std::string>> readIfPresent(const std::string& path) {
-  base::Result<std::string> text = base::ReadFile(path);
-  if (!text.ok()) {
-    if (base::IsOSError(text.error(), ENOENT)) return std::optional<std::string>();
-    return text.error();
-  }
-  return std::optional<std::string>(std::move(*text));
-}
-
-base::Error writeRepositoryFile(const std::string& path, std::string_view text) {
-  if (base::Error e = base::WriteFile(path, text, kRepositoryFileMode)) {
-    return base::Wrap(e, "write " + path + ": " + e.Message());
-  }
-  return base::Error();
-}
-
 }  // namespace
 
 base::Result<agentFile> writeMCPConfig(const std::string& dir, bool force) {
   agentFile result{base::JoinPath(dir, ".mcp.json"), "created"};
-  base::Result<std::optional<std::string>> text = readIfPresent(result.File);
-  if (!text.ok()) return text.error();
-
-  json::Document config = json::Document::object();
-  if (*text) {
-    result.State = "updated";
-    if (!base::TrimSpace(**text).empty()) {
-      base::Result<json::Document> parsed = json::Parse(**text);
-      if (!parsed.ok()) {
-        std::string why = parsed.error().Message();
-        if (why.starts_with("invalid JSON: ")) why.erase(0, 14);  // said once is enough
-        return base::Wrap(parsed.error(), result.File + " is not valid JSON: " + why);
+  const auto merge = [&](const std::optional<std::string>& text) -> base::Result<std::optional<std::string>> {
+    json::Document config = json::Document::object();
+    if (text) {
+      result.State = "updated";
+      if (!base::TrimSpace(*text).empty()) {
+        base::Result<json::Document> parsed = json::Parse(*text);
+        if (!parsed.ok()) {
+          std::string why = parsed.error().Message();
+          if (why.starts_with("invalid JSON: ")) why.erase(0, 14);  // said once is enough
+          return base::Wrap(parsed.error(), result.File + " is not valid JSON: " + why);
+        }
+        if (!parsed->is_object()) {
+          return base::New(result.File + " is not valid JSON: the document is " + kindOf(*parsed) + ", not an object");
+        }
+        config = std::move(*parsed);
       }
-      if (!parsed->is_object()) {
-        return base::New(result.File + " is not valid JSON: the document is " + kindOf(*parsed) + ", not an object");
+      // A null list of servers is no list, as for any reader of the file.
+      if (config.contains("mcpServers") && config["mcpServers"].is_null()) config.erase("mcpServers");
+      if (config.contains("mcpServers")) {
+        const json::Document& servers = config["mcpServers"];
+        if (!servers.is_object()) {
+          return base::New(result.File + ": mcpServers is not an object: it is " + kindOf(servers));
+        }
+        if (servers.contains("ruvelo") && !force) {
+          result.State = "kept";
+          return std::optional<std::string>();
+        }
       }
-      config = std::move(*parsed);
     }
-    // A null list of servers is no list, as for any reader of the file.
-    if (config.contains("mcpServers") && config["mcpServers"].is_null()) config.erase("mcpServers");
-    if (config.contains("mcpServers")) {
-      const json::Document& servers = config["mcpServers"];
-      if (!servers.is_object()) {
-        return base::New(result.File + ": mcpServers is not an object: it is " + kindOf(servers));
-      }
-      if (servers.contains("ruvelo") && !force) {
-        result.State = "kept";
-        return result;
-      }
-    }
-  }
-
-  // "ruvelo" from the search path, so the file works on every machine of
-  // the repository; read-only, so an agent changes nothing unasked.
-  config["mcpServers"]["ruvelo"] = {{"command", "ruvelo"},
-                                          {"args", json::Document::array({"mcp", "--read-only"})}};
-  if (base::Error e = writeRepositoryFile(result.File, json::Dump(config) + "\n")) return e;
+    // "ruvelo" from the search path, so the file works on every machine of
+    // the repository; read-only, so an agent changes nothing unasked.
+    config["mcpServers"]["ruvelo"] = {{"command", "ruvelo"}, {"args", json::Document::array({"mcp", "--read-only"})}};
+    return std::optional<std::string>(json::Dump(config) + "\n");
+  };
+  if (base::Error e = config::UpdateRepositoryFile(dir, result.File, merge)) return e;
   return result;
 }
 
@@ -89,21 +67,21 @@ base::Result<agentFile> appendAgentGuide(const std::string& dir) {
   const std::string claude = base::JoinPath(dir, "CLAUDE.md");
   struct stat st {};
   agentFile result{::stat(claude.c_str(), &st) == 0 ? claude : base::JoinPath(dir, "AGENTS.md"), "created"};
-  base::Result<std::optional<std::string>> text = readIfPresent(result.File);
-  if (!text.ok()) return text.error();
-  std::string content = text->value_or("");
-  if (content.find(kAgentGuideMarker) != std::string::npos) {
-    result.State = "kept";
-    return result;
-  }
-
-  if (!content.empty()) {
-    if (content.back() != '\n') content += '\n';
-    content += '\n';
-    result.State = "appended";
-  }
-  content.append(kAgentGuideMarker).append("\n").append(kAgentGuide);
-  if (base::Error e = writeRepositoryFile(result.File, content)) return e;
+  const auto append = [&](const std::optional<std::string>& text) -> base::Result<std::optional<std::string>> {
+    std::string content = text.value_or("");
+    if (content.find(kAgentGuideMarker) != std::string::npos) {
+      result.State = "kept";
+      return std::optional<std::string>();
+    }
+    if (!content.empty()) {
+      if (content.back() != '\n') content += '\n';
+      content += '\n';
+      result.State = "appended";
+    }
+    content.append(kAgentGuideMarker).append("\n").append(kAgentGuide);
+    return std::optional<std::string>(std::move(content));
+  };
+  if (base::Error e = config::UpdateRepositoryFile(dir, result.File, append)) return e;
   return result;
 }
 

@@ -1,5 +1,7 @@
 // Preparing a repository for AI coding agents: the MCP server registered in
-// .mcp.json and the agent guide in CLAUDE.md or AGENTS.md.
+// .mcp.json and the agent guide in CLAUDE.md or AGENTS.md. Both files are
+// changed through config::UpdateRepositoryFile: under a lock, replaced
+// whole, never through a link that leads out of the repository.
 #pragma once
 
 #include <string>

@@ -1,5 +1,8 @@
 #include "cli/app.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "cli/config/resolve.h"
 #include "cli/errors.h"
 
@@ -23,10 +26,25 @@ base::Error App::setup() {
                          .allowHTTP = globals.allowHTTP});
   if (!resolved.ok()) return usageErr(resolved.error());
   settings = std::move(*resolved);
+  for (const std::string& file : settings.IgnoredRepoFiles) {
+    (void)io.Stderr->Write("ruvelo: warning: ignoring " + file +
+                           ": it is owned by another user and is not inside the git work tree\n");
+  }
   base::Result<output::Format> f = output::ParseFormat(settings.Output);
   if (!f.ok()) return usageErr(f.error());
   format = *f;
   return base::Error();
+}
+
+render::ConsoleStyle App::consoleStyle() const {
+  const std::string force = io.Getenv("CLICOLOR_FORCE");
+  const bool forced = !force.empty() && force != "0";
+  render::ConsoleStyle style;
+  style.color = forced || (io.Getenv("NO_COLOR").empty() && io.Getenv("TERM") != "dumb");
+  size_t columns = static_cast<size_t>(std::max(0, std::atoi(io.Getenv("COLUMNS").c_str())));
+  if (columns == 0 && io.StdoutSize) columns = static_cast<size_t>(std::max(0, io.StdoutSize().columns));
+  if (columns > 0) style.width = columns;
+  return style;
 }
 
 }  // namespace cli

@@ -13,6 +13,7 @@
 #include "cli/io.h"
 #include "cli/output/format.h"
 #include "cli/output/json.h"
+#include "cli/render/console_markdown.h"
 #include "client/client.h"
 
 namespace ops {
@@ -61,13 +62,16 @@ struct App {
   base::Result<std::shared_ptr<ops::Session>> session();
 
   // Self-update: a client of the release site (RUVELO_RELEASES_URL for
-  // this run, else the build's own site; a usage error when neither names
-  // one or RUVELO_RELEASES_URL names what cannot be one); the running
+  // this run, else the build's own site) that takes only releases signed by
+  // one of the build's own keys (a usage error when the build trusts no
+  // key, when no site is named or RUVELO_RELEASES_URL names what cannot be
+  // one); the running
   // executable with symbolic links resolved; the update check's state file
   // ("" when the user directory is unknown); and whether the configured
   // service is recent enough for a release (exit code 1 when it is not; a
   // service that cannot be asked does not stop an update).
-  base::Result<update::Client> updateClient(std::string_view builtInSite) const;
+  base::Result<update::Client> updateClient(std::string_view builtInSite,
+                                            const std::vector<std::string>& trustedKeys) const;
   base::Result<std::string> executable() const;
   std::string updateStateFile() const;
   base::Error checkServerSupports(const base::Context& ctx, const update::Release& release);
@@ -79,6 +83,21 @@ struct App {
     if (format == output::Format::json) return output::WriteJSON(*io.Stdout, value);
     return render(*io.Stdout, format);
   }
+  // A detail view the renderer writes as Markdown: like emit, but in the
+  // table format at a terminal the Markdown is laid out for the terminal.
+  template <class T, class Render>
+  base::Error emitMarkdown(const T& value, Render render) {
+    if (format == output::Format::json || !atConsole()) return emit(value, render);
+    base::StringWriter markdown;
+    if (base::Error e = render(markdown, format)) return e;
+    return io.Stdout->Write(render::ConsoleMarkdown(markdown.str(), consoleStyle()));
+  }
+  // The table format with standard output a terminal: views are laid out
+  // for a person there.
+  bool atConsole() const { return format == output::Format::table && io.StdoutIsTTY; }
+  // Colour unless NO_COLOR is set or TERM is dumb (CLICOLOR_FORCE forces
+  // it), and the terminal's width (COLUMNS first).
+  render::ConsoleStyle consoleStyle() const;
 
   // Top-level and per-command help.
   void usage(base::Writer& w) const;

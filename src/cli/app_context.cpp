@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "cli/app.h"
 #include "cli/classify.h"
 #include "cli/errors.h"
@@ -36,8 +37,11 @@ void App::warnTokenDestination() {
     return;
   }
   if (warnedTokenDestination.exchange(true)) return;
-  (void)io.Stderr->Write("ruvelo: warning: sending the token from RUVELO_TOKEN to " + settings.Server +
-                         ", the server named in " + settings.RepoFile +
+  // The server comes from a file that anyone who can write to the
+  // repository may have changed: its control characters are shown.
+  (void)io.Stderr->Write("ruvelo: warning: sending the token from RUVELO_TOKEN to " +
+                         base::EscapeControls(settings.Server) + ", the server named in " +
+                         base::EscapeControls(settings.RepoFile) +
                          ". Set RUVELO_SERVER as well, so that a changed file cannot redirect the token.\n");
 }
 

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "cli/app.h"
 #include "cli/errors.h"
+#include "ingest/formats.h"
 #include "json/indent.h"
 #include "json/json.h"
 
@@ -45,10 +46,26 @@ base::Result<std::optional<std::string>> flagsSet::optionalText(App& app, const 
 }
 
 void reportFlags::bind(FlagSet& fs, std::string_view quietUsage) {
-  fs.String("format", &format, "report format: auto, go-json, go-text or junit");
+  fs.String("format", &format, "report format: " + ingest::FormatNames(", ", " or "));
   fs.String("identifier-style", &style,
             "how test identifiers are built: \"package\" (pkg/path.TestName, classname.name) or \"name\" (TestName)");
   fs.Bool("quiet", &quiet, quietUsage);
+}
+
+std::string reportFormatsHelp() {
+  constexpr size_t kIndent = 12;
+  const std::string indent(kIndent, ' ');
+  std::string text = "Report formats (--format; auto tells them apart by the report's beginning):\n";
+  for (const ingest::ReportFormat& f : ingest::Formats()) {
+    if (f.parse == nullptr) continue;
+    std::string first = "  " + std::string(f.name) + " ";
+    if (first.size() < kIndent) first.append(kIndent - first.size(), ' ');
+    text += base::Wrap(std::string(f.writtenBy), 80, first, indent);
+    text += base::Wrap("test identifiers: " + std::string(f.qualified) + "; with --identifier-style name: " +
+                           std::string(f.bare),
+                       80, indent, indent);
+  }
+  return text;
 }
 
 base::Result<std::string> readData(App& app, std::string_view arg) {
@@ -60,8 +77,13 @@ base::Result<std::string> readData(App& app, std::string_view arg) {
 base::Error writeBody(base::Writer& w, std::string_view body) {
   const std::string_view trimmed = base::TrimSpace(body);
   if (trimmed.empty()) return base::Error();
-  if (json::IsValid(trimmed)) return w.Write(json::Indent(trimmed) + "\n");
-  return w.Write(std::string(trimmed) + "\n");
+  if (base::Error e = json::Check(trimmed)) {
+    // JSON too deep for any reader here is refused; other text is shown.
+    if (e.Is(json::ErrTooDeep())) return e;
+    return w.Write(std::string(trimmed) + "\n");
+  }
+  if (base::Error e = json::WriteIndented(w, trimmed)) return e;
+  return w.Write("\n");
 }
 
 base::Error noArgs(std::string_view command, const Args& args) {

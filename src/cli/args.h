@@ -50,12 +50,18 @@ struct reportFlags {
   void bind(FlagSet& fs, std::string_view quietUsage);
 };
 
+// What `help utest` and `help test sync` say about each report format:
+// what writes it, and how its test identifiers are built in either style.
+std::string reportFormatsHelp();
+
+
 // "@-": all of standard input; "@path": the file (relative to the working
 // directory); anything else: the argument's own bytes.
 base::Result<std::string> readData(App& app, std::string_view arg);
 
 // A response body for people: JSON re-indented, other text as it is,
-// nothing for a blank body.
+// nothing for a blank body. JSON nested deeper than json::kMaxDepth is an
+// error (json::ErrTooDeep) and nothing is written.
 base::Error writeBody(base::Writer& w, std::string_view body);
 
 base::Error noArgs(std::string_view command, const Args& args);

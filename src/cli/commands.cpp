@@ -6,7 +6,7 @@ namespace cli {
 
 std::vector<Command> commands() {
   std::vector<Command> list;
-  list.reserve(22);
+  list.reserve(25);
   list.push_back(versionCommand());
   list.push_back(updateCommand());
   list.push_back(loginCommand());
@@ -24,11 +24,14 @@ std::vector<Command> commands() {
   list.push_back(defectGroup());
   list.push_back(testGroup());
   list.push_back(campaignGroup());
+  list.push_back(productGroup());
   list.push_back(commentGroup());
   list.push_back(utestCommand());
   list.push_back(exportCommand());
   list.push_back(agentGuideCommand());
   list.push_back(mcpCommand());
+  list.push_back(completionCommand());
+  list.push_back(completeCommand());
   return list;
 }
 

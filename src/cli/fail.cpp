@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "cli/app.h"
 #include "cli/errors.h"
 #include "cli/ops/errors.h"
@@ -33,7 +34,9 @@ int App::fail(const base::Error& err) {
     (void)output::WriteJSONValue(*io.Stderr, json::Value{{"error", std::move(inner)}});
     return code;
   }
-  std::string text = err.Message();
+  // Messages carry the service's own texts: their control characters are
+  // shown, not obeyed. The JSON form above is escaped already.
+  std::string text = base::EscapeControls(err.Message());
   if (api != nullptr && api->StatusCode == 401) {
     text += "\n(the token is missing, invalid, expired or revoked: run `ruvelo login`)";
   } else if (api != nullptr && api->StatusCode == 403) {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "base/text.h"
+#include "cli/suggest.h"
 
 namespace cli {
 namespace {
@@ -120,6 +121,15 @@ base::Error FlagSet::failf(std::string message) {
   return e;
 }
 
+void FlagSet::hintNearest(std::string_view typed) const {
+  if (!suggestFlags || output_ == nullptr) return;
+  std::vector<std::string> names;
+  for (const auto& [name, flag] : formal_) names.push_back(name);
+  if (std::optional<std::string> near = Suggest(typed, names)) {
+    (void)output_->Write(DidYouMean((near->size() == 1 ? "-" : "--") + *near));
+  }
+}
+
 base::Error FlagSet::Parse(const std::vector<std::string>& args) {
   args_ = args;
   while (true) {
@@ -159,7 +169,9 @@ base::Result<bool> FlagSet::parseOne() {
       if (usage) usage();
       return ErrHelp();
     }
-    return failf("flag provided but not defined: -" + name);
+    base::Error e = failf("flag provided but not defined: -" + name);
+    hintNearest(name);
+    return e;
   }
   Flag& flag = it->second;
   if (flag.kind == Kind::boolean) {

@@ -18,15 +18,18 @@ namespace cli {
 // Returned by Parse when help was asked for (after the usage was printed).
 const base::Error& ErrHelp();
 
-// What a shell offers when completing a text flag's value: nothing, one of
-// some words, a file name or a directory name.
+// What a shell offers when completing a text flag's value or an operand:
+// nothing, one of some words, a file name, a directory name, or names from
+// the product (identifiers, status names) that `ruvelo __complete SOURCE`
+// prints, the source being the one word in words.
 struct ValueCompletion {
-  enum class Kind { none, words, file, directory } kind = Kind::none;
+  enum class Kind { none, words, file, directory, product } kind = Kind::none;
   std::vector<std::string> words;
 
   static ValueCompletion Words(std::vector<std::string> words) { return {Kind::words, std::move(words)}; }
   static ValueCompletion File() { return {Kind::file, {}}; }
   static ValueCompletion Directory() { return {Kind::directory, {}}; }
+  static ValueCompletion Product(std::string source) { return {Kind::product, {std::move(source)}}; }
 };
 
 class FlagSet {
@@ -57,6 +60,9 @@ class FlagSet {
 
   // Printed after a parse error and when help is asked for.
   std::function<void()> usage;
+  // After the usage of an unknown flag, a line naming the nearest flag
+  // there is (for a console: scripts read the text without it).
+  bool suggestFlags = false;
 
   // Parses flags up to the first positional argument or "--". On error the
   // message and the usage have been written to the output.
@@ -78,6 +84,7 @@ class FlagSet {
  private:
   base::Result<bool> parseOne();
   base::Error failf(std::string message);
+  void hintNearest(std::string_view typed) const;
   void bind(std::string_view name, Kind kind, void* target, std::string_view usage, std::string defValue,
             Completion completion = {});
 

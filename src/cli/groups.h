@@ -25,10 +25,14 @@ Command capabilityGroup();
 Command defectGroup();
 Command testGroup();
 Command campaignGroup();
+Command productGroup();
 Command commentGroup();
 Command utestCommand();
 Command exportCommand();
 Command agentGuideCommand();
 Command mcpCommand();
+Command completionCommand();
+// The hidden command behind the completion scripts' names from the product.
+Command completeCommand();
 
 }  // namespace cli

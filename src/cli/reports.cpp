@@ -5,34 +5,42 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 
+#include "base/fd_stream.h"
 #include "base/fs.h"
 #include "base/heap.h"
 #include "base/text.h"
 #include "cli/app.h"
 #include "cli/errors.h"
+#include "ingest/formats.h"
 #include "ingest/ingest.h"
+#include "ingest/report/attempts.h"
 
 namespace cli {
 
 namespace {
 
 // Standard input, copied to standard output as it is read, so the test
-// output stays visible when the command sits in a pipe.
+// output stays visible when the command sits in a pipe. When standard
+// output fails (the reader downstream is gone), copying stops and the input
+// is still read whole; the failure is kept for the end.
 class echoReader final : public base::Reader {
  public:
   echoReader(base::Reader& in, base::Writer& out) : in_(in), out_(out) {}
   base::Result<size_t> Read(char* buf, size_t size) override {
     base::Result<size_t> n = in_.Read(buf, size);
-    if (n.ok() && *n > 0) {
-      if (base::Error e = out_.Write(std::string_view(buf, *n))) return e;
-    }
+    if (n.ok() && *n > 0 && !failure_) failure_ = out_.Write(std::string_view(buf, *n));
+    if (failure_.Is(base::ErrCanceled())) return failure_;
     return n;
   }
+
+  const base::Error& failure() const { return failure_; }
 
  private:
   base::Reader& in_;
   base::Writer& out_;
+  base::Error failure_;
 };
 
 // A report file, read as the parser asks for it. A read failure is kept
@@ -40,7 +48,7 @@ class echoReader final : public base::Reader {
 // rather than as a parse failure.
 class fileReader final : public base::Reader {
  public:
-  explicit fileReader(std::string path) : path_(std::move(path)) {}
+  fileReader(std::string path, base::Context ctx) : path_(std::move(path)), ctx_(std::move(ctx)) {}
   ~fileReader() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -54,29 +62,22 @@ class fileReader final : public base::Reader {
   }
 
   base::Result<size_t> Read(char* buf, size_t size) override {
-    while (true) {
-      const ssize_t n = ::read(fd_, buf, size);
-      if (n >= 0) return static_cast<size_t>(n);
-      if (errno == EINTR) continue;
-      error_ = base::PathError("read", path_, errno);
-      return error_;
-    }
+    base::Result<size_t> n = base::FdReader(fd_, ctx_).Read(buf, size);
+    if (!n.ok()) error_ = base::Wrap(n.error(), "read " + path_ + ": " + n.error().Message());
+    return n;
   }
 
   const base::Error& readError() const { return error_; }
 
  private:
   std::string path_;
+  base::Context ctx_;
   int fd_ = -1;
   base::Error error_;
 };
 
 base::Error checkFlags(const reportFlags& flags) {
-  const auto& formats = report::kFormats;
-  if (std::find(formats.begin(), formats.end(), flags.format) == formats.end()) {
-    return usageError("unknown --format " + base::Quote(flags.format) + " (use " +
-                      base::Join(std::vector<std::string>(formats.begin(), formats.end()), ", ") + ")");
-  }
+  if (ingest::FindFormat(flags.format) == nullptr) return usageErr(ingest::UnknownFormat(flags.format));
   if (flags.style != report::kStylePackage && flags.style != report::kStyleName) {
     return usageError("--identifier-style must be \"package\" or \"name\"");
   }
@@ -88,6 +89,12 @@ base::Error add(parsed& run, base::Reader& in, const std::string& name, const re
   base::Result<ingest::Parsed> p = ingest::Parse(in, flags.format, flags.style);
   if (!p.ok()) return usageErr(base::Wrap(p.error(), name + ": " + p.error().Message()));
   run.formats.push_back(std::move(p->Format));
+  // The places of this input's results follow those of the inputs before.
+  if (!p->Report.Locations.empty()) {
+    const auto offset = static_cast<uint32_t>(run.locations.size());
+    for (report::Result& r : p->Report.Results) r.Where += r.Where != 0 ? offset : 0;
+    std::move(p->Report.Locations.begin(), p->Report.Locations.end(), std::back_inserter(run.locations));
+  }
   if (run.results.empty()) {
     run.results = std::move(p->Report.Results);  // taken over whole rather than moved one by one
   } else {
@@ -99,9 +106,13 @@ base::Error add(parsed& run, base::Reader& in, const std::string& name, const re
 
 }  // namespace
 
-bool parsed::failed() const {
-  return !errors.empty() ||
-         std::any_of(results.begin(), results.end(), [](const report::Result& r) { return r.Status == report::kFailed; });
+bool parsed::failed(bool flakyFails) const {
+  if (!errors.empty() || (flakyFails && !flaky.empty())) return true;
+  std::unordered_set<std::string_view> flakyTests;
+  for (const report::Flaky& f : flaky) flakyTests.insert(f.Identifier);
+  return std::any_of(results.begin(), results.end(), [&](const report::Result& r) {
+    return r.Status == report::kFailed && !flakyTests.contains(r.Identifier);
+  });
 }
 
 std::string parsed::source() const {
@@ -113,7 +124,8 @@ std::string parsed::source() const {
   return base::Join(labels, "+");
 }
 
-base::Result<parsed> readReports(App& app, const Args& files, const reportFlags& flags, bool echo) {
+base::Result<parsed> readReports(const base::Context& ctx, App& app, const Args& files, const reportFlags& flags,
+                                 bool echo) {
   if (base::Error e = checkFlags(flags)) return e;
   base::PrepareHeapForLargeInput();
   parsed run;
@@ -121,15 +133,18 @@ base::Result<parsed> readReports(App& app, const Args& files, const reportFlags&
     echoReader echoed(*app.io.Stdin, *app.io.Stdout);
     base::Reader& in = echo && !flags.quiet ? static_cast<base::Reader&>(echoed) : *app.io.Stdin;
     if (base::Error e = add(run, in, "stdin", flags)) return e;
-    return run;
+    run.echoFailure = echoed.failure();
   }
   for (const std::string& name : files) {
-    fileReader in(base::AbsPath(app.io.Cwd, name));
+    fileReader in(base::AbsPath(app.io.Cwd, name), ctx);
     if (base::Error e = in.open()) return usageErr(e);
     base::Error e = add(run, in, name, flags);
     if (in.readError()) return usageErr(in.readError());
     if (e) return e;
   }
+  // A rerun tool's report of the tests it ran again comes after the first:
+  // tests are told apart across the inputs, not within each.
+  run.flaky = report::MergeAttempts(run.results, ingest::kMaxOutput);
   return run;
 }
 

@@ -1,5 +1,7 @@
 #include "base/text.h"
 #include "cli/app.h"
+#include "cli/pager.h"
+#include "cli/suggest.h"
 #include "cli/update_check.h"
 
 namespace cli {
@@ -12,6 +14,21 @@ const Command* findCommand(const std::vector<Command>& list, std::string_view na
   return nullptr;
 }
 
+// At a console, the line after the usage that names what was probably
+// meant; it comes last so that it stays on screen. Scripts see none.
+void hintNearest(const App& app, std::string_view typed, const std::vector<Command>& list, size_t prefix) {
+  if (!app.io.StderrIsTTY) return;
+  std::vector<std::string> names;
+  for (const Command& c : list) {
+    if (!c.hidden) names.push_back(c.name.substr(prefix));
+  }
+  if (prefix == 0) names.emplace_back("help");
+  if (std::optional<std::string> near = Suggest(typed, names)) {
+    const std::string full = prefix == 0 ? *near : list.front().name.substr(0, prefix) + *near;
+    (void)app.io.Stderr->Write(DidYouMean(full));
+  }
+}
+
 }  // namespace
 
 int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io) {
@@ -20,6 +37,7 @@ int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io) {
   base::Writer& err = *app.io.Stderr;
 
   FlagSet top("ruvelo", &err);
+  top.suggestFlags = app.io.StderrIsTTY;
   top.usage = [&] { app.usage(err); };
   app.globals.bind(top);
   if (base::Error e = top.Parse(args)) return e.Is(ErrHelp()) ? 0 : 1;
@@ -47,6 +65,7 @@ int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io) {
   if (cmd == nullptr) {
     (void)err.Write("ruvelo: unknown command " + base::Quote(rest[0]) + "\n\n");
     app.usage(err);
+    hintNearest(app, rest[0], tree, 0);
     return 1;
   }
   size_t argStart = 1;
@@ -65,6 +84,7 @@ int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io) {
     if (sub == nullptr) {
       (void)err.Write("ruvelo: unknown command " + base::Quote(full) + "\n\n");
       app.commandUsage(err, *cmd, nullptr);
+      hintNearest(app, word, cmd->subs, cmd->name.size() + 1);
       return 1;
     }
     cmd = sub;
@@ -72,6 +92,7 @@ int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io) {
   }
 
   FlagSet fs("ruvelo " + cmd->name, &err);
+  fs.suggestFlags = app.io.StderrIsTTY;
   app.globals.bind(fs);
   if (cmd->flags) cmd->flags(fs);
   fs.usage = [&] { app.commandUsage(err, *cmd, &fs); };
@@ -79,10 +100,28 @@ int Run(const base::Context& ctx, const std::vector<std::string>& args, IO io) {
       parseInterleaved(fs, std::vector<std::string>(rest.begin() + static_cast<long>(argStart), rest.end()));
   if (!positional.ok()) return positional.error().Is(ErrHelp()) ? 0 : 1;
 
-  if (base::Error e = app.setup()) return app.fail(e);
+  if (base::Error e = app.setup()) return cmd->hidden ? 0 : app.fail(e);
   const std::unique_ptr<updateCheck> check = startUpdateCheck(ctx, app, *cmd);
-  int code = 0;
-  if (base::Error e = cmd->run(ctx, app, *positional)) code = app.fail(e);
+  // The pager has the terminal until it quits: errors and notices come
+  // after it.
+  std::optional<pagingWriter> paging;
+  if (const std::string pager = pagerCommand(app.io, *cmd); !pager.empty()) {
+    app.io.Stdout = &paging.emplace(app.io, pager);
+  }
+  std::optional<terminalWriter> terminal;
+  if (app.atConsole()) app.io.Stdout = &terminal.emplace(*app.io.Stdout, app.consoleStyle().width);
+  base::Error failed = cmd->run(ctx, app, *positional);
+  // A command that ran to its end although it was cancelled may have
+  // missed part of its input or its work: it does not report success. An
+  // interrupt while the pager shows the whole output was meant for the
+  // pager.
+  if (!failed && !cmd->endsOnInterrupt) failed = ctx.Err();
+  app.io.Stdout = &out;
+  if (paging) {
+    base::Error flushed = paging->finish();
+    if (!failed) failed = std::move(flushed);
+  }
+  const int code = failed ? app.fail(failed) : 0;
   finish(check.get(), app);
   return code;
 }

@@ -16,7 +16,7 @@ constexpr auto kCheckInterval = std::chrono::hours(24);
 constexpr auto kCheckTimeLimit = std::chrono::seconds(2);
 
 bool wanted(const App& app, const Command& cmd) {
-  return app.io.StderrIsTTY && cmd.name != "mcp" && cmd.name != "update" && app.io.Getenv("CI").empty() &&
+  return app.io.StderrIsTTY && !cmd.hidden && cmd.name != "mcp" && cmd.name != "update" && app.io.Getenv("CI").empty() &&
          !config::Truthy(app.io.Getenv("RUVELO_NO_UPDATE_CHECK"));
 }
 
@@ -46,8 +46,9 @@ std::string fetchNotice(const update::Client& releases, const base::Context& ctx
 
 std::unique_ptr<updateCheck> startUpdateCheck(const base::Context& ctx, App& app, const Command& cmd) {
   if (!wanted(app, cmd)) return nullptr;
-  // Without a release site there is nobody to ask.
-  base::Result<update::Client> releases = app.updateClient(buildinfo::ReleaseSite());
+  // Without a release site there is nobody to ask, and without a key
+  // nothing that could be installed.
+  base::Result<update::Client> releases = app.updateClient(buildinfo::ReleaseSite(), buildinfo::ReleaseKeys());
   if (!releases.ok()) return nullptr;
   std::string current = buildinfo::String();
   std::string stateFile = app.updateStateFile();

@@ -28,7 +28,8 @@ struct updateCheck {
 
 // A check in the background, or none: only for a terminal's standard
 // error, never for mcp or update, in CI or with RUVELO_NO_UPDATE_CHECK,
-// without a release site, from a development build, or within a day of the
+// without a release site or a key to check releases with, from a
+// development build, or within a day of the
 // last successful check.
 std::unique_ptr<updateCheck> startUpdateCheck(const base::Context& ctx, App& app, const Command& cmd);
 

@@ -21,7 +21,9 @@ void App::usage(base::Writer& w) const {
   std::string text =
       "ruvelo — command line client for Ruvelo\n\n"
       "Usage:\n  ruvelo [global flags] <command> [arguments]\n\nCommands:\n";
-  for (const Command& c : cmds) text += "  " + padRight(c.name, 12) + " " + c.summary + "\n";
+  for (const Command& c : cmds) {
+    if (!c.hidden) text += "  " + padRight(c.name, 12) + " " + c.summary + "\n";
+  }
   text +=
       "  help         show help for a command, e.g. `ruvelo help req show`\n\n"
       "Global flags:\n"

@@ -128,7 +128,9 @@ base::Result<Response> Client::once(const base::Context& ctx, const std::string&
   }
   if (res->truncated) {
     return base::Make<TransportError>(
-        method, url, base::New("response body exceeds " + std::to_string(kMaxResponseBody >> 20) + " MiB"));
+        method, url,
+        base::Make<PersistentError>(
+            base::New("response body exceeds " + std::to_string(kMaxResponseBody >> 20) + " MiB")));
   }
   return res;
 }
@@ -174,6 +176,10 @@ base::Error Client::doJSON(const base::Context& ctx, std::string_view method, st
 
 base::Error Client::missingEnvelope(std::string_view method, std::string_view path) {
   return base::New("decode response from " + std::string(method) + " " + std::string(path) + ": missing data envelope");
+}
+
+base::Error Client::missingRecord(std::string_view method, std::string_view path) {
+  return base::New("decode response from " + std::string(method) + " " + std::string(path) + ": no data in the answer");
 }
 
 }  // namespace client

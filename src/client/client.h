@@ -286,11 +286,14 @@ class Client {
   base::Error doJSON(const base::Context& ctx, std::string_view method, std::string_view path,
                      const std::optional<std::string>& request, std::string* answer) const;
   // Do with the request already encoded as JSON text (none: no body).
+  // With recordRequired, an answer without content or with "data": null
+  // fails to decode, for the answers that are nothing without their record.
   template <class Out>
   base::Error exchange(const base::Context& ctx, std::string_view method, std::string_view path,
-                       std::optional<std::string> request, Out* out) const;
+                       std::optional<std::string> request, Out* out, bool recordRequired = false) const;
   static base::Error decodeError(std::string_view method, std::string_view path, const base::Error& cause);
   static base::Error missingEnvelope(std::string_view method, std::string_view path);
+  static base::Error missingRecord(std::string_view method, std::string_view path);
 
   std::string server_;
   URL base_;
@@ -321,18 +324,20 @@ base::Error Client::Do(const base::Context& ctx, std::string_view method, std::s
 
 template <class Out>
 base::Error Client::exchange(const base::Context& ctx, std::string_view method, std::string_view path,
-                             std::optional<std::string> request, Out* out) const {
+                             std::optional<std::string> request, Out* out, bool recordRequired) const {
   std::string answer;
   const bool wanted = !std::is_same_v<Out, std::nullptr_t> && out != nullptr;
   if (base::Error e = doJSON(ctx, method, path, request, wanted ? &answer : nullptr)) return e;
   request.reset();  // a large request's text is not kept while the answer is decoded
   if constexpr (!std::is_same_v<Out, std::nullptr_t>) {
-    if (wanted && !answer.empty()) {
-      // A successful answer carries what was asked for as its "data".
-      bool found = false;
-      if (base::Error e = json::DecodeMember(answer, "data", *out, &found)) return decodeError(method, path, e);
-      if (!found) return missingEnvelope(method, path);
-    }
+    if (!wanted) return base::Error();
+    if (answer.empty()) return recordRequired ? missingRecord(method, path) : base::Error();
+    // A successful answer carries what was asked for as its "data".
+    bool found = false;
+    bool null = false;
+    if (base::Error e = json::DecodeMember(answer, "data", *out, &found, &null)) return decodeError(method, path, e);
+    if (!found) return missingEnvelope(method, path);
+    if (null && recordRequired) return missingRecord(method, path);
   }
   return base::Error();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -310,6 +311,40 @@ TEST(Client, RetriesFailuresWithoutAnswerButNotTheTimeLimit) {
   EXPECT_TRUE(e.Is(base::ErrDeadlineExceeded()));
   EXPECT_NE(e.As<TransportError>(), nullptr);
   EXPECT_EQ(attempts.load(), 1);
+}
+
+TEST(Client, NoRetryOfWhatAnotherAttemptWouldMeetAgain) {
+  TestServer srv;
+  std::atomic<int> hits{0};
+  srv.server().Get("/api/v1/loop", [&](const httplib::Request&, httplib::Response& res) {
+    ++hits;
+    res.set_redirect("/api/v1/loop");
+  });
+  // One byte more than the client takes, made as it is sent.
+  static constexpr size_t kOverLimit = (size_t{256} << 20) + 1;
+  srv.server().Get("/api/v1/huge", [&](const httplib::Request&, httplib::Response& res) {
+    ++hits;
+    res.set_content_provider(kOverLimit, "application/json", [](size_t offset, size_t length, httplib::DataSink& sink) {
+      static const std::string chunk(1 << 20, ' ');
+      return sink.write(chunk.data(), std::min({length, chunk.size(), kOverLimit - offset}));
+    });
+  });
+  srv.Start();
+  Fixture f(srv);
+  const struct {
+    std::string path, error;
+    int requests;
+  } cases[] = {
+      {"loop", "stopped after 10 redirects", 11},  // the first request and ten redirects: one attempt
+      {"huge", "response body exceeds 256 MiB", 1},
+  };
+  for (const auto& c : cases) {
+    hits = 0;
+    base::Error e = f.client->Do(background, "GET", c.path);
+    EXPECT_EQ(e.Message(), "GET " + srv.URL() + "/api/v1/" + c.path + ": " + c.error);
+    EXPECT_NE(e.As<TransportError>(), nullptr) << c.path;
+    EXPECT_EQ(hits.load(), c.requests) << c.path;
+  }
 }
 
 TEST(Client, WaitsTheRealBackoffBetweenAttempts) {

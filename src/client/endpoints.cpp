@@ -22,7 +22,12 @@ sv linkSegment(sv kind) {
 // Identity and products.
 
 base::Result<ServerVersion> Client::Version(Ctx ctx) const { return getOne<ServerVersion>(ctx, "/version"); }
-base::Result<User> Client::Me(Ctx ctx) const { return getOne<client::User>(ctx, "/user/me"); }
+// Who the token belongs to is the whole answer: without it there is no user.
+base::Result<User> Client::Me(Ctx ctx) const {
+  User out;
+  if (base::Error e = exchange(ctx, "GET", "/user/me", std::nullopt, &out, true)) return e;
+  return out;
+}
 base::Result<std::vector<client::Product>> Client::Products(Ctx ctx) const {
   return getList<client::Product>(ctx, "/products");
 }
@@ -291,7 +296,10 @@ base::Result<TestRunReport> Client::IngestTestRun(Ctx ctx, sv product, TestRun r
   std::optional<std::string> request = json::EncodeText(run);
   run = TestRun{};
   TestRunReport out;
-  if (base::Error e = exchange(ctx, "POST", productPath(product, {"test-runs"}), std::move(request), &out)) return e;
+  // Without its report the run's fate is unknown: that is no success.
+  if (base::Error e = exchange(ctx, "POST", productPath(product, {"test-runs"}), std::move(request), &out, true)) {
+    return e;
+  }
   return out;
 }
 

@@ -176,7 +176,8 @@ base::Error transferError(CURL* easy, CURLcode code, const char* detail, const U
       if (osErrno != 0) return base::SystemError(static_cast<int>(osErrno));
       break;
     case CURLE_OPERATION_TIMEDOUT: return base::Wrap(base::ErrDeadlineExceeded(), lowerFirst(detail));
-    case CURLE_TOO_MANY_REDIRECTS: return base::New("stopped after " + std::to_string(kMaxRedirects) + " redirects");
+    case CURLE_TOO_MANY_REDIRECTS:
+      return base::Make<PersistentError>(base::New("stopped after " + std::to_string(kMaxRedirects) + " redirects"));
     default: break;
   }
   return base::New(lowerFirst(detail[0] != '\0' ? detail : curl().easy_strerror(code)));

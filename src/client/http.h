@@ -64,6 +64,19 @@ class MaybeReceivedError final : public base::ErrorValue {
   base::Error cause_;
 };
 
+// A failure that another attempt would meet again: the redirects went
+// round in a circle, or the answer was larger than the caller takes. It is
+// never tried again. The message is the cause's.
+class PersistentError final : public base::ErrorValue {
+ public:
+  explicit PersistentError(base::Error cause) : cause_(std::move(cause)) {}
+  std::string Text() const override { return cause_.Message(); }
+  std::vector<base::Error> Unwrap() const override { return {cause_}; }
+
+ private:
+  base::Error cause_;
+};
+
 struct Response {
   int status = 0;
   // The final response's header fields, in the order received.

@@ -23,27 +23,10 @@ namespace {
 
 // Whether an object of the document lost members to a repeated key: the
 // text had more keys than the document has members.
-struct keyCounter : json::detail::SaxGuard {
+struct keyCounter : json::detail::SaxChecker {
   size_t keys = 0;
-  bool null() { return true; }
-  bool boolean(bool) { return true; }
-  bool number_integer(number_integer_t) { return true; }
-  bool number_unsigned(number_unsigned_t) { return true; }
-  bool number_float(number_float_t, const string_t&) { return true; }
-  bool string(string_t&) { return true; }
-  bool binary(binary_t&) { return true; }
-  bool start_object(std::size_t) { return deeper(); }
   bool key(string_t&) {
     ++keys;
-    return true;
-  }
-  bool end_object() {
-    shallower();
-    return true;
-  }
-  bool start_array(std::size_t) { return deeper(); }
-  bool end_array() {
-    shallower();
     return true;
   }
 };

@@ -41,6 +41,7 @@ std::optional<base::Clock::duration> retryDelay(const base::Result<Response>& ou
     const TransportError* failure = outcome.error().As<TransportError>();
     if (failure == nullptr) return std::nullopt;
     if (failure->Err.Is(base::ErrCanceled()) || failure->Err.Is(base::ErrDeadlineExceeded())) return std::nullopt;
+    if (failure->Err.As<PersistentError>() != nullptr) return std::nullopt;
     return fallback;
   }
   switch (outcome->status) {

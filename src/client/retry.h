@@ -18,7 +18,8 @@ base::Clock::duration defaultBackoff(int retry);
 
 // The wait before the next attempt after this outcome, or nothing when it
 // must not be retried. Failures without a response are retried after the
-// fallback unless the attempt was cancelled or ran out of time; 429, 502,
+// fallback unless the attempt was cancelled or ran out of time or another
+// attempt would fail alike (a PersistentError); 429, 502,
 // 503 and 504 are retried after the Retry-After seconds when the service
 // names 0 to 60 of them, else after the fallback.
 std::optional<base::Clock::duration> retryDelay(const base::Result<Response>& outcome,

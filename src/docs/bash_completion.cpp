@@ -5,16 +5,32 @@
 namespace docs {
 namespace {
 
-// What a flag's value completes to, in the words of the script: "words table
-// md json", "file", "directory" or "any" (a value, but nothing to offer).
-std::string valueKind(const Flag& f) {
-  using Kind = cli::FlagSet::Completion::Kind;
-  switch (f.completion.kind) {
-    case Kind::words: return "words " + base::Join(f.completion.words, " ");
+// What a flag's value or an operand completes to, in the words of the
+// script: "words table md json", "file", "directory", "product
+// requirements" (what `ruvelo __complete requirements` prints) or "any" (a
+// value, but nothing to offer).
+std::string valueKind(const cli::ValueCompletion& c) {
+  using Kind = cli::ValueCompletion::Kind;
+  switch (c.kind) {
+    case Kind::words: return "words " + base::Join(c.words, " ");
     case Kind::file: return "file";
     case Kind::directory: return "directory";
+    case Kind::product: return "product " + c.words.front();
     default: return "any";
   }
+}
+
+// The operands' kinds, each with ":" for its blanks, separated by blanks.
+std::string operandKinds(const Command& c) {
+  std::string out;
+  for (const cli::ValueCompletion& operand : c.operands) {
+    std::string kind = valueKind(operand);
+    for (char& ch : kind) {
+      if (ch == ' ') ch = ':';
+    }
+    out += (out.empty() ? "" : " ") + kind;
+  }
+  return out;
 }
 
 std::string spellings(const std::vector<Flag>& flags) {
@@ -37,21 +53,39 @@ _ruvelo_value() {
   [[ -n $kind ]] && printf '%s\n' "$kind"
 }
 
+# The completion kind of operand $2 (counted from 0) of command $1; the
+# last kind serves every later operand. Fails when the command has none.
+_ruvelo_operand() {
+  local -a kinds
+  read -r -a kinds <<<"${_ruvelo_operands[$1]-}"
+  ((${#kinds[@]})) || return 1
+  local i=$2
+  ((i < ${#kinds[@]})) || i=$((${#kinds[@]} - 1))
+  printf '%s\n' "${kinds[i]//:/ }"
+}
+
 # Fills COMPREPLY with the values of kind $1 that start with $2, each
-# preceded by $3.
+# preceded by $3. Names from the product come from the ruvelo being
+# completed, quoted for the shell (status names hold blanks).
 _ruvelo_complete_value() {
   local -a found=()
+  local word
   case $1 in
     words\ *) mapfile -t found < <(compgen -W "${1#words }" -- "$2") ;;
     file) compopt -o filenames 2>/dev/null; mapfile -t found < <(compgen -f -- "$2") ;;
     directory) compopt -o filenames 2>/dev/null; mapfile -t found < <(compgen -d -- "$2") ;;
+    product\ *)
+      while IFS= read -r word; do
+        [[ $word == "$2"* ]] && found+=("$(printf '%q' "$word")")
+      done < <("${COMP_WORDS[0]}" __complete "${1#product }" 2>/dev/null)
+      ;;
   esac
   COMPREPLY=("${found[@]/#/$3}")
 }
 
 _ruvelo() {
   COMPREPLY=()
-  local cur=${COMP_WORDS[COMP_CWORD]} cmd= expect= i w kind
+  local cur=${COMP_WORDS[COMP_CWORD]} cmd= expect= i w kind operands=0
   for ((i = 1; i < COMP_CWORD; i++)); do
     w=${COMP_WORDS[i]}
     if [[ $w == = ]]; then
@@ -71,6 +105,8 @@ _ruvelo() {
           cmd=$w
         elif [[ $cmd == help || -n ${_ruvelo_subcommands[$cmd]+set} ]]; then
           cmd+=" $w"
+        else
+          ((operands++))
         fi
         ;;
     esac
@@ -108,6 +144,9 @@ _ruvelo() {
         candidates=${_ruvelo_subcommands[$cmd]}
       elif [[ $cur == -* && -n ${_ruvelo_flags[$cmd]+set} ]]; then
         candidates="${_ruvelo_flags[$cmd]} ${_ruvelo_flags['*']}"
+      elif kind=$(_ruvelo_operand "$cmd" "$operands"); then
+        _ruvelo_complete_value "$kind" "$cur" ""
+        return
       fi
       ;;
   esac
@@ -124,10 +163,11 @@ std::string BashCompletion(const Tree& tree) {
   std::string subs;
   std::string flags = "  ['*']=" + SingleQuoted(spellings(tree.globals)) + "\n";
   std::string values;
+  std::string operands;
   const auto addValues = [&](const std::string& command, const std::vector<Flag>& list) {
     for (const Flag& f : list) {
       if (!f.TakesValue()) continue;
-      values += "  [" + SingleQuoted(command + "|" + f.name) + "]=" + SingleQuoted(valueKind(f)) + "\n";
+      values += "  [" + SingleQuoted(command + "|" + f.name) + "]=" + SingleQuoted(valueKind(f.completion)) + "\n";
     }
   };
   addValues("", tree.globals);
@@ -142,6 +182,9 @@ std::string BashCompletion(const Tree& tree) {
   for (const Command* c : Leaves(tree)) {
     flags += "  [" + SingleQuoted(c->name) + "]=" + SingleQuoted(spellings(c->flags)) + "\n";
     addValues(c->name, c->flags);
+    if (!c->operands.empty()) {
+      operands += "  [" + SingleQuoted(c->name) + "]=" + SingleQuoted(operandKinds(*c)) + "\n";
+    }
   }
   return "# bash completion for ruvelo, written from its command tree when ruvelo is built.\n\n"
          "_ruvelo_commands=" + SingleQuoted(commands) + "\n" +
@@ -150,7 +193,10 @@ std::string BashCompletion(const Tree& tree) {
          "# The flags of each command; those of '*' are the global flags.\n"
          "declare -gA _ruvelo_flags=(\n" + flags + ")\n" +
          "# What the value of each flag that takes one completes to, by command|flag.\n"
-         "declare -gA _ruvelo_values=(\n" + values + ")\n" + kBashFunctions;
+         "declare -gA _ruvelo_values=(\n" + values + ")\n" +
+         "# What each operand of a command completes to, by position, as in _ruvelo_values\n"
+         "# with \":\" for blanks; the last serves every later operand.\n"
+         "declare -gA _ruvelo_operands=(\n" + operands + ")\n" + kBashFunctions;
 }
 
 }  // namespace docs

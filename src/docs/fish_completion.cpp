@@ -9,11 +9,13 @@ namespace {
 // and its subcommand, or help and the command it is asked about. Global
 // flags may come first; a flag with a value consumes the next word unless
 // the value is joined with "=".
+// __ruvelo_parse prints that command, then how many operands follow it.
 constexpr const char* kFishFunctions = R"fish(
-function __ruvelo_command
+function __ruvelo_parse
     set -l words (commandline -opc)
     set -e words[1]
     set -l cmd ''
+    set -l operands 0
     set -l expect 0
     for w in $words
         if test $expect = 1
@@ -31,10 +33,27 @@ function __ruvelo_command
                     set cmd $w
                 else if contains -- $cmd help $__ruvelo_groups
                     set cmd "$cmd $w"
+                else
+                    set operands (math $operands + 1)
                 end
         end
     end
     echo $cmd
+    echo $operands
+end
+
+function __ruvelo_command
+    set -l parsed (__ruvelo_parse)
+    echo $parsed[1]
+end
+
+# Whether the command line names this command and the word being completed
+# is its operand number index (from 0), or a later one when "more" is given.
+function __ruvelo_operand --argument-names expected index more
+    set -l parsed (__ruvelo_parse)
+    test "$parsed[1]" = "$expected"; or return 1
+    test $parsed[2] -eq $index; and return 0
+    test -n "$more"; and test $parsed[2] -gt $index
 end
 
 function __ruvelo_at --argument-names expected
@@ -50,18 +69,34 @@ function __ruvelo_takes_flags
 end
 )fish";
 
-std::string flagLine(const std::string& condition, const Flag& f) {
-  using Kind = cli::FlagSet::Completion::Kind;
-  std::string line = "complete -c ruvelo -n \"" + condition + "\"" + (f.name.size() == 1 ? " -s " : " -l ") + f.name;
-  if (f.TakesValue()) {
-    switch (f.completion.kind) {
-      case Kind::words: line += " -x -a " + SingleQuoted(base::Join(f.completion.words, " ")); break;
-      case Kind::file: line += " -r -F"; break;
-      case Kind::directory: line += " -x -a '(__fish_complete_directories)'"; break;
-      default: line += " -x"; break;
-    }
+// The options of `complete` that offer a value of this kind.
+std::string offer(const cli::ValueCompletion& c) {
+  using Kind = cli::ValueCompletion::Kind;
+  switch (c.kind) {
+    case Kind::words: return " -x -a " + SingleQuoted(base::Join(c.words, " "));
+    case Kind::file: return " -r -F";
+    case Kind::directory: return " -x -a '(__fish_complete_directories)'";
+    case Kind::product: return " -x -a " + SingleQuoted("(ruvelo __complete " + c.words.front() + " 2>/dev/null)");
+    default: return " -x";
   }
+}
+
+std::string flagLine(const std::string& condition, const Flag& f) {
+  std::string line = "complete -c ruvelo -n \"" + condition + "\"" + (f.name.size() == 1 ? " -s " : " -l ") + f.name;
+  if (f.TakesValue()) line += offer(f.completion);
   return line + " -d " + SingleQuoted(f.usage) + "\n";
+}
+
+// The lines that complete a command's operands, each at its position; the
+// last also at every later one.
+std::string operandLines(const Command& c) {
+  std::string out;
+  for (size_t i = 0; i < c.operands.size(); ++i) {
+    const bool last = i + 1 == c.operands.size();
+    const std::string condition = "__ruvelo_operand " + SingleQuoted(c.name) + " " + std::to_string(i) + (last ? " more" : "");
+    out += "complete -c ruvelo -n \"" + condition + "\"" + offer(c.operands[i]) + "\n";
+  }
+  return out;
 }
 
 std::string wordLine(const std::string& condition, const std::string& word, const std::string& summary) {
@@ -109,6 +144,7 @@ std::string FishCompletion(const Tree& tree) {
   }
   for (const Command* c : Leaves(tree)) {
     for (const Flag& f : c->flags) out += flagLine(at(c->name), f);
+    out += operandLines(*c);
   }
   return out;
 }

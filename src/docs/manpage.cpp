@@ -71,7 +71,7 @@ std::string ManPage(const Tree& tree) {
       ".TP\n.B RUVELO_RELEASES_URL\nthe release site that \\fBruvelo update\\fR reads\n"
       ".SH FILES\n"
       ".TP\n.I .ruvelo.json\nthe repository file naming server and product, found upward from the working "
-      "directory; written by \\fBruvelo init\\fR\n"
+      "directory (above the git work tree, only one owned by the user or root); written by \\fBruvelo init\\fR\n"
       ".TP\n.I ~/.config/ruvelo/config.json\nthe user file holding one token per server\n"
       ".SH \"EXIT STATUS\"\n"
       ".TP\n.B 0\nsuccess\n"

@@ -20,7 +20,11 @@ std::vector<Flag> flagsOf(const cli::FlagSet& fs) {
 }
 
 Command describe(const cli::Command& c) {
-  Command d{.name = c.name, .word = c.name.substr(c.name.rfind(' ') + 1), .args = c.args, .summary = c.summary};
+  Command d{.name = c.name,
+            .word = c.name.substr(c.name.rfind(' ') + 1),
+            .args = c.args,
+            .operands = c.operands,
+            .summary = c.summary};
   if (c.flags) {
     cli::FlagSet fs(c.name, nullptr);
     c.flags(fs);
@@ -37,7 +41,9 @@ std::string Flag::Spelling() const { return (name.size() == 1 ? "-" : "--") + na
 
 Tree Describe() {
   Tree tree;
-  for (const cli::Command& c : cli::commands()) tree.commands.push_back(describe(c));
+  for (const cli::Command& c : cli::commands()) {
+    if (!c.hidden) tree.commands.push_back(describe(c));
+  }
   std::sort(tree.commands.begin(), tree.commands.end(),
             [](const Command& a, const Command& b) { return a.name < b.name; });
   cli::Globals globals;

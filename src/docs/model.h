@@ -26,6 +26,7 @@ struct Command {
   std::string name;  // as typed: "req list"
   std::string word;  // the last word: "list"
   std::string args;
+  std::vector<cli::ValueCompletion> operands;  // the last serves every later operand
   std::string summary;
   std::vector<Flag> flags;  // its own, sorted by name; none for a group
   std::vector<Command> subs;

@@ -15,18 +15,23 @@ std::string bracketed(const std::string& text) {
   return out + "]";
 }
 
+// The action of a value: words, file or directory names, names from the
+// product, or nothing to offer.
+std::string action(const cli::ValueCompletion& c) {
+  using Kind = cli::ValueCompletion::Kind;
+  switch (c.kind) {
+    case Kind::words: return "(" + base::Join(c.words, " ") + ")";
+    case Kind::file: return "_files";
+    case Kind::directory: return "_files -/";
+    case Kind::product: return "_ruvelo_product " + c.words.front();
+    default: return " ";
+  }
+}
+
 std::string optionSpec(const Flag& f) {
-  using Kind = cli::FlagSet::Completion::Kind;
   std::string spec = f.Spelling();
   if (!f.TakesValue()) return SingleQuoted(spec + bracketed(f.usage));
-  spec += "=" + bracketed(f.usage) + ":" + f.name + ":";
-  switch (f.completion.kind) {
-    case Kind::words: spec += "(" + base::Join(f.completion.words, " ") + ")"; break;
-    case Kind::file: spec += "_files"; break;
-    case Kind::directory: spec += "_files -/"; break;
-    default: spec += " "; break;
-  }
-  return SingleQuoted(spec);
+  return SingleQuoted(spec + "=" + bracketed(f.usage) + ":" + f.name + ":" + action(f.completion));
 }
 
 // The name of the function that completes a command's arguments.
@@ -76,7 +81,12 @@ std::string leafFunction(const Command& c) {
   if (!c.args.empty()) {
     std::string message;  // a colon would end the message
     for (const char ch : c.args) message += ch == ':' ? std::string("\\:") : std::string(1, ch);
-    out += " \\\n    " + SingleQuoted("*:" + message + ": ");
+    // Each operand by its position; the last also serves every later one.
+    for (size_t i = 0; i + 1 < c.operands.size(); ++i) {
+      out += " \\\n    " + SingleQuoted(std::to_string(i + 1) + ":" + message + ":" + action(c.operands[i]));
+    }
+    const std::string rest = c.operands.empty() ? " " : action(c.operands.back());
+    out += " \\\n    " + SingleQuoted("*:" + message + ":" + rest);
   }
   return out + "\n}\n\n";
 }
@@ -86,7 +96,14 @@ std::string leafFunction(const Command& c) {
 std::string ZshCompletion(const Tree& tree) {
   std::string out =
       "#compdef ruvelo\n"
-      "# zsh completion for ruvelo, written from its command tree when ruvelo is built.\n\n";
+      "# zsh completion for ruvelo, written from its command tree when ruvelo is built.\n\n"
+      "# Names from the product (identifiers, status names), as the ruvelo being\n"
+      "# completed prints them.\n"
+      "_ruvelo_product() {\n"
+      "  local -a found\n"
+      "  found=(${(f)\"$($words[1] __complete $1 2>/dev/null)\"})\n"
+      "  compadd -a found\n"
+      "}\n\n";
   std::vector<std::pair<std::string, std::string>> top;
   std::vector<std::pair<std::string, std::string>> topCases;
   for (const Command& c : tree.commands) {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "base/context.h"
-#include "base/io.h"
+#include "base/fd_stream.h"
+#include "base/temporaries.h"
 #include "cli/app.h"
 #include "entry/process_io.h"
 
@@ -18,27 +19,30 @@ namespace {
 std::atomic<bool> interrupted{false};
 
 // The first interrupt or termination request cancels the command's
-// context, so the request in flight ends through the ordinary error path;
-// a second one ends the process at once.
+// context, so what it waits for ends through the ordinary error path; a
+// second one, a hang-up or a quit ends the process at once, without the
+// temporary files of writes in progress.
 void onSignal(int sig) {
-  interrupted.store(true);
+  if ((sig == SIGINT || sig == SIGTERM) && !interrupted.exchange(true)) return;
+  base::RemoveTemporaryFiles();
   std::signal(sig, SIG_DFL);
+  std::raise(sig);  // delivered as the handler returns
 }
+
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void notifySignals() {
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocking read returns so the context is seen
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int sig : kHandledSignals) sigaction(sig, &action, nullptr);
   // A closed pipe makes writes fail instead of killing the process.
   std::signal(SIGPIPE, SIG_IGN);
 }
 
 void stopSignals() {
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  for (int sig : kHandledSignals) std::signal(sig, SIG_DFL);
 }
 
 }  // namespace
@@ -49,12 +53,12 @@ int main(int argc, char** argv) {
 
   char cwd[PATH_MAX];
   if (::getcwd(cwd, sizeof cwd) == nullptr) {
-    base::FdWriter err(STDERR_FILENO);
+    base::FdWriter err(STDERR_FILENO, "stderr");
     (void)err.Write("ruvelo: " + base::SystemError(errno).Message() + "\n");
     return 1;
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int code = cli::Run(ctx, args, entry::processIO(cwd));
+  const int code = cli::Run(ctx, args, entry::processIO(cwd, ctx));
   stopSignals();
   return code;
 }

@@ -1,5 +1,6 @@
 #include "entry/process_io.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -7,17 +8,11 @@
 #include <climits>
 #include <cstdlib>
 
-#include "base/context.h"
+#include "base/fd_stream.h"
+#include "base/process.h"
 
 namespace entry {
 namespace {
-
-// Never destroyed: a thread left blocked in a read of standard input (an
-// MCP server stopped by an interrupt) still uses its reader while the
-// process exits.
-base::FdReader& stdinReader = *new base::FdReader(STDIN_FILENO);
-base::FdWriter stdoutWriter(STDOUT_FILENO);
-base::FdWriter stderrWriter(STDERR_FILENO);
 
 // One line from the console with echo switched off, without its line end.
 // The caller ends the prompt's line itself. An interrupt ends the read, so
@@ -59,9 +54,28 @@ base::Result<std::string> executable() {
   return std::string(path, static_cast<size_t>(n));
 }
 
+cli::IO::ConsoleSize stdoutSize() {
+  winsize w{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) != 0) return {};
+  return {w.ws_col, w.ws_row};
+}
+
+base::Result<std::unique_ptr<base::Writer>> startPager(const std::string& command) {
+  auto program = base::FeedProgram::StartShell(command);
+  if (!program.ok()) return program.error();
+  return std::unique_ptr<base::Writer>(std::move(*program));
+}
+
 }  // namespace
 
-cli::IO processIO(std::string cwd) {
+cli::IO processIO(std::string cwd, const base::Context& ctx) {
+  // Never destroyed: a thread still in a read of standard input (an MCP
+  // server stopped by an interrupt) uses its reader while the process
+  // exits. A cancelled command stops waiting for its input or its reader;
+  // standard error stays writable for the message that says so.
+  static base::FdReader& stdinReader = *new base::FdReader(STDIN_FILENO, ctx);
+  static base::FdWriter& stdoutWriter = *new base::FdWriter(STDOUT_FILENO, "stdout", ctx);
+  static base::FdWriter& stderrWriter = *new base::FdWriter(STDERR_FILENO, "stderr");
   cli::IO io;
   io.Stdin = &stdinReader;
   io.Stdout = &stdoutWriter;
@@ -70,11 +84,19 @@ cli::IO processIO(std::string cwd) {
     const char* value = std::getenv(std::string(name).c_str());
     return value != nullptr ? std::string(value) : std::string();
   };
+  io.LookupEnv = [](std::string_view name) -> std::optional<std::string> {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
   io.Cwd = std::move(cwd);
   io.StdinIsTTY = isatty(STDIN_FILENO) == 1;
   io.ReadSecret = readSecret;
   io.StderrIsTTY = isatty(STDERR_FILENO) == 1;
   io.Executable = executable;
+  io.StdoutIsTTY = isatty(STDOUT_FILENO) == 1;
+  io.StdoutSize = stdoutSize;
+  io.StartPager = startPager;
   return io;
 }
 

@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "base/context.h"
 #include "cli/io.h"
 
 namespace entry {
 
-cli::IO processIO(std::string cwd);
+// Reads of standard input and writes to standard output end when ctx is
+// done.
+cli::IO processIO(std::string cwd, const base::Context& ctx);
 
 }  // namespace entry

@@ -1,7 +1,6 @@
 // The one entry point for test reports: tells a report's format from its
 // beginning when asked to, and hands the report to the parser of that
-// format. The Go formats are parsed as they are read; a JUnit document is
-// read whole.
+// format (ingest/formats.h). Every parser reads its input as a stream.
 #pragma once
 
 #include <string>
@@ -16,10 +15,10 @@ namespace ingest {
 // The most captured output a result keeps; the tail survives.
 inline constexpr size_t kMaxOutput = 65536;
 
-// The format of a report: report::kGoJSON, report::kJUnit or
-// report::kGoText. The first significant byte decides, unless it begins
-// plain text: then a test2json event on a line that begins within the first
-// MiB still makes it go-json.
+// The format of a report, by the table of formats: the first significant
+// byte, then an XML document's root element or a first line of TAP. Plain
+// text with a test2json event on a line that begins within the first MiB
+// is go-json.
 std::string_view Detect(std::string_view input);
 
 struct Parsed {
@@ -29,7 +28,8 @@ struct Parsed {
 
 // Parses the input in the named format (empty or "auto" to detect it).
 // Identifiers are qualified unless style is exactly "name". A read error is
-// returned unchanged, a parser's error as "parse <format>: <message>".
+// returned unchanged, a parser's error as "parse <format>: <message>", a
+// name that is no format's as UnknownFormat.
 base::Result<Parsed> Parse(base::Reader& in, std::string_view format, std::string_view style);
 
 }  // namespace ingest

@@ -50,6 +50,40 @@ TEST(Detect, LooksAtTheFirstSignificantByte) {
   for (const auto& c : cases) EXPECT_EQ(Detect(c.input), c.format) << c.input;
 }
 
+TEST(Detect, TellsXMLFormatsByTheirRootAndTextFormatsByTheirFirstLine) {
+  const struct {
+    std::string_view input, format;
+  } cases[] = {
+      {"<?xml version=\"1.0\"?>\n<!-- by dotnet -->\n<TestRun xmlns=\"x\">", "trx"},
+      {"<!DOCTYPE x [<!ENTITY a \"<b>\">]><test-run id=\"0\">", "nunit3"},
+      {"\xEF\xBB\xBF<assemblies>", "xunit2"},
+      {"<ns:testsuites xmlns:ns=\"x\">", "junit"},
+      {"<html><body>", "junit"},  // its parser names the root it found
+      {"<TestRun", "junit"},     // a root cut short is none
+      {"[\n  {\"uri\": \"a.feature\"}]", "cucumber"},
+      {"[]", "cucumber"},
+      {"[1, 2]", "go-text"},
+      {"TAP version 14\n1..1\n", "tap"},
+      {"1..3\nok 1 adds\n", "tap"},
+      {"ok 1 - adds\n", "tap"},
+      {"not ok", "tap"},
+      {"ok  \texample.com/app\t0.01s\n", "go-text"},
+      {"okay\n", "go-text"},
+      {"1..x\n", "go-text"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Detect(c.input), c.format) << c.input;
+    // Read a byte at a time, the input gets the same verdict.
+    trickleReader in(c.input, false);
+    base::Result<Parsed> r = Parse(in, "auto", "package");
+    if (r.ok()) {
+      EXPECT_EQ(r->Format, c.format) << c.input;
+    } else {
+      EXPECT_TRUE(r.error().Message().starts_with("parse " + std::string(c.format) + ": ")) << r.error().Message();
+    }
+  }
+}
+
 // Lines as `go test -json ./...` before Go 1.24 writes them when a package
 // does not compile, and with `2>&1` the compiler's messages come first.
 constexpr std::string_view kBuildFailedLine = "FAIL\texample.com/app/broken [build failed]\n";
@@ -140,7 +174,8 @@ TEST(Parse, OnlyTheNameStyleLeavesIdentifiersBare) {
 TEST(Parse, ErrorMessages) {
   base::Result<Parsed> r = parse("<testsuite/>", "xml");
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().Message(), "unknown format \"xml\" (use [auto go-json go-text junit])");
+  EXPECT_EQ(r.error().Message(),
+            "unknown format \"xml\" (use auto, go-json, go-text, junit, trx, nunit3, xunit2, cucumber, tap)");
 
   r = parse("", "");
   ASSERT_FALSE(r.ok());

@@ -127,15 +127,18 @@ fills opening(const slot& s, bool object) {
 // error further on still comes first.
 class streamDecoder : public SaxGuard {
  public:
-  streamDecoder(void* root, const Ops& ops, std::string_view member, bool* found)
-      : root_{root, &ops}, member_(member), found_(found) {}
+  streamDecoder(void* root, const Ops& ops, std::string_view member, bool* found, bool* null)
+      : root_{root, &ops}, member_(member), found_(found), null_(null) {}
 
   const base::Error& error() const { return error_; }
 
   bool null() {
     if (anyOpen()) return frames_.back().any->dom.null();
     // A null member of the envelope leaves the target as it is.
-    if (!frames_.empty() && frames_.back().what == kind::envelope) return true;
+    if (!frames_.empty() && frames_.back().what == kind::envelope) {
+      if (null_ != nullptr && frames_.back().pending.ops != nullptr) *null_ = true;
+      return true;
+    }
     return put(jsonType::null, putNull);
   }
   bool boolean(bool v) {
@@ -180,6 +183,7 @@ class streamDecoder : public SaxGuard {
   slot root_;
   std::string_view member_;  // empty: the whole text is decoded
   bool* found_;
+  bool* null_;
   std::vector<frame> frames_;
   base::Error error_;
 
@@ -323,21 +327,23 @@ class streamDecoder : public SaxGuard {
 
 }  // namespace
 
-base::Error DecodeStream(std::string_view text, void* target, const Ops& ops, std::string_view member, bool* found) {
+base::Error DecodeStream(std::string_view text, void* target, const Ops& ops, std::string_view member, bool* found,
+                         bool* null) {
   if (found != nullptr) *found = false;
-  streamDecoder decoder(target, ops, member, found);
+  if (null != nullptr) *null = false;
+  streamDecoder decoder(target, ops, member, found, null);
   if (!Document::sax_parse(text.begin(), text.end(), &decoder)) return decoder.failure();
   return decoder.error();
 }
 
 base::Error DecodeInto(std::string_view text, void* out, const Ops& ops, const Copies& copies,
-                       std::string_view member, bool* found) {
+                       std::string_view member, bool* found, bool* null) {
   void* work = copies.copy(out);
-  base::Error e = DecodeStream(text, work, ops, member, found);
+  base::Error e = DecodeStream(text, work, ops, member, found, null);
   if (e && !ValidUTF8(text)) {
     copies.drop(work);
     work = copies.copy(out);
-    e = DecodeStream(RepairUTF8(text), work, ops, member, found);
+    e = DecodeStream(RepairUTF8(text), work, ops, member, found, null);
   }
   if (e) {
     copies.drop(work);

@@ -18,8 +18,10 @@ namespace detail {
 
 // Reads text into target through ops; with a member named, text must be
 // an object (or null) and only that member's value is decoded, its
-// presence told in *found; a null member leaves target as it is.
-base::Error DecodeStream(std::string_view text, void* target, const Ops& ops, std::string_view member, bool* found);
+// presence told in *found; a null member leaves target as it is and sets
+// *null.
+base::Error DecodeStream(std::string_view text, void* target, const Ops& ops, std::string_view member, bool* found,
+                         bool* null = nullptr);
 
 // How to work on a copy of a value of one type, so that a decoding that
 // fails leaves the value as it was.
@@ -42,7 +44,7 @@ inline constexpr Copies copiesOf{
 // Decodes into a copy of out, and again from the repaired text when bytes
 // that are not UTF-8 made it fail; out takes the copy only on success.
 base::Error DecodeInto(std::string_view text, void* out, const Ops& ops, const Copies& copies,
-                       std::string_view member, bool* found);
+                       std::string_view member, bool* found, bool* null = nullptr);
 
 }  // namespace detail
 
@@ -56,10 +58,10 @@ base::Result<T> DecodeText(std::string_view text) {
 
 // Decodes the member of the JSON object text into out, leaving out as it
 // was when the member is missing or null, or when anything fails. *found
-// tells whether the member is there.
+// tells whether the member is there, *null (when given) whether it is null.
 template <class T>
-base::Error DecodeMember(std::string_view text, std::string_view member, T& out, bool* found) {
-  return detail::DecodeInto(text, &out, detail::opsOf<T>(), detail::copiesOf<T>, member, found);
+base::Error DecodeMember(std::string_view text, std::string_view member, T& out, bool* found, bool* null = nullptr) {
+  return detail::DecodeInto(text, &out, detail::opsOf<T>(), detail::copiesOf<T>, member, found, null);
 }
 
 }  // namespace json

@@ -3,6 +3,9 @@
 namespace json {
 namespace {
 
+// How much output is held before it is written.
+constexpr size_t kPiece = 64 * 1024;
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 void newline(std::string& out, int depth) {
@@ -12,12 +15,16 @@ void newline(std::string& out, int depth) {
 
 }  // namespace
 
-std::string Indent(std::string_view text) {
+base::Error WriteIndented(base::Writer& w, std::string_view text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 4);
+  out.reserve(kPiece + kPiece / 4);
   int depth = 0;
   bool pendingOpen = false;  // an opening bracket waits to learn whether its container is empty
   for (size_t i = 0; i < text.size(); ++i) {
+    if (out.size() >= kPiece) {
+      if (base::Error e = w.Write(out)) return e;
+      out.clear();
+    }
     const char c = text[i];
     if (isBlank(c)) continue;
     if (pendingOpen && c != '}' && c != ']') newline(out, depth);
@@ -29,7 +36,15 @@ std::string Indent(std::string_view text) {
         for (++i; i < text.size() && text[i] != '"'; ++i) {
           if (text[i] == '\\') ++i;
         }
-        out.append(text.substr(start, i - start + 1));
+        const std::string_view token = text.substr(start, i - start + 1);
+        if (token.size() < kPiece) {
+          out.append(token);
+          break;
+        }
+        // A long text goes out as it stands, not copied.
+        if (base::Error e = w.Write(out)) return e;
+        out.clear();
+        if (base::Error e = w.Write(token)) return e;
         break;
       }
       case '{':
@@ -55,7 +70,7 @@ std::string Indent(std::string_view text) {
         out += c;
     }
   }
-  return out;
+  return w.Write(out);
 }
 
 }  // namespace json

@@ -116,4 +116,15 @@ base::Result<Document> Parse(std::string_view text) {
 
 bool IsValid(std::string_view text) { return Document::accept(text); }
 
+const base::Error& ErrTooDeep() {
+  static const base::Error e = base::New("more than " + std::to_string(kMaxDepth) + " levels of nesting");
+  return e;
+}
+
+base::Error Check(std::string_view text) {
+  detail::SaxChecker checker;
+  if (!Document::sax_parse(text.begin(), text.end(), &checker)) return checker.failure();
+  return {};
+}
+
 }  // namespace json

@@ -32,4 +32,12 @@ base::Result<Document> Parse(std::string_view text);
 // Whether text is one valid JSON value (surrounding white space allowed).
 bool IsValid(std::string_view text);
 
+// The cause of every refusal of a text nested deeper than kMaxDepth, so a
+// caller can tell it from text that is not JSON; compare by identity (Is).
+const base::Error& ErrTooDeep();
+
+// No error when text is one JSON value (surrounding white space allowed)
+// nested at most kMaxDepth deep; otherwise what is wrong, as Parse says it.
+base::Error Check(std::string_view text);
+
 }  // namespace json

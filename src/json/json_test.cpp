@@ -30,9 +30,15 @@ TEST(Parse, OutsideInputFailsWithAMessageNeverAnException) {
     base::Result<Document> doc = Parse(c.text);
     ASSERT_FALSE(doc.ok()) << c.text.substr(0, 40);
     EXPECT_EQ(doc.error().Message(), c.message);
+    // A check without building says the same, and tells depth apart.
+    const base::Error checked = Check(c.text);
+    EXPECT_EQ(checked.Message(), c.message);
+    EXPECT_EQ(checked.Is(ErrTooDeep()), c.message.ends_with("levels of nesting")) << c.message;
+    EXPECT_EQ(doc.error().Is(ErrTooDeep()), c.message.ends_with("levels of nesting")) << c.message;
   }
   std::string deepest = std::string(kMaxDepth, '[') + std::string(kMaxDepth, ']');
   EXPECT_TRUE(Parse(deepest).ok());
+  EXPECT_FALSE(Check(deepest));
 }
 
 TEST(Parse, BytesThatAreNotUTF8ReadAsReplacementCharacters) {

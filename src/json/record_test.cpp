@@ -344,8 +344,10 @@ TEST(DecodeMember, DecodesOnlyTheMember) {
     Item item;
     item.ID = "before";
     bool found = !c.found;
-    base::Error e = DecodeMember(c.text, "data", item, &found);
+    bool null = true;
+    base::Error e = DecodeMember(c.text, "data", item, &found, &null);
     EXPECT_EQ(found, c.found) << c.text;
+    EXPECT_EQ(null, c.found && c.result == "unchanged") << c.text;
     if (e) {
       EXPECT_EQ("error: " + e.Message(), c.result) << c.text;
       EXPECT_EQ(item.ID, "before") << "a failed decoding leaves the record as it was";

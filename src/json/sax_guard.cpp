@@ -2,11 +2,7 @@
 
 namespace json::detail {
 
-bool SaxGuard::deeper() {
-  if (++depth_ <= kMaxDepth) return true;
-  message_ = "more than " + std::to_string(kMaxDepth) + " levels of nesting";
-  return false;
-}
+bool SaxGuard::deeper() { return ++depth_ <= kMaxDepth; }
 
 bool SaxGuard::parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
   // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
@@ -16,6 +12,7 @@ bool SaxGuard::parse_error(std::size_t, const std::string&, const nlohmann::deta
 }
 
 base::Error SaxGuard::failure() const {
+  if (depth_ > kMaxDepth) return base::Wrap(ErrTooDeep(), "invalid JSON: " + ErrTooDeep().Message());
   return base::New(message_.empty() ? "invalid JSON" : "invalid JSON: " + message_);
 }
 

@@ -1,22 +1,28 @@
 // What scripts/release makes of this build (the ctest fixture release_tree
-// runs it as v99.0.0 for a release site no test reaches, before these
-// tests): a release site tree that a copy of the build updates itself from,
-// executables that update from the site the release was given, and a Debian
-// package whose executable leaves updates to the package manager. And what
-// it refuses to release.
+// runs it as v99.0.0 for a release site no test reaches, signed with the
+// second of two keys it made, before these tests): a release site tree
+// that a copy of the build trusting both keys updates itself from, and
+// only while the tree's signature holds; executables that update from the
+// site the release was given, and a Debian package whose executable leaves
+// updates to the package manager. And what it refuses to release.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "base/fs.h"
+#include "base/text.h"
 #include "buildinfo/buildinfo.h"
 #include "cli/update/archive.h"
 #include "cli/update/release.h"
+#include "cli/update/signature.h"
+#include "cli/update/testkeys.h"
 #include "cli/update/testdir.h"
 #include "cli/update/testsite.h"
 #include "cli/update/version.h"
 #include "json/json.h"
 #include "support/cli.h"
+#include "support/release_stamp.h"
 #include "support/terminal.h"
 
 namespace {
@@ -27,6 +33,20 @@ const std::string kVersion = "v99.0.0";
 const std::filesystem::path kTree = RUVELO_RELEASE_TREE;
 const std::string kSite = RELEASE_TREE_SITE;
 const std::filesystem::path kSource = RUVELO_SOURCE_DIR;
+const std::filesystem::path kKeys = RUVELO_RELEASE_KEYS_DIR;
+
+// A PEM public key's base64 form: its lines between the first and the last.
+std::string base64Of(const std::filesystem::path& pem) {
+  std::string out;
+  for (const std::string& line : base::Split(*base::ReadFile(pem), "\n")) {
+    if (!line.empty() && !line.starts_with("-----")) out += line;
+  }
+  return out;
+}
+// The keys the release's executables trust: first, then second, which
+// signed it.
+std::vector<std::string> trustedKeys() { return {base64Of(kKeys / "first.pub"), base64Of(kKeys / "second.pub")}; }
+std::string fingerprintOf(const std::string& key) { return update::ParsePublicKey(key)->fingerprint; }
 
 // What `ruvelo version -o json` reports about the client.
 struct client {
@@ -83,7 +103,8 @@ class Release : public ::testing::Test {
 
 TEST_F(Release, ACopyOfTheBuildUpdatesItselfFromTheTree) {
   const std::string archive = update::ArchiveName(kVersion, buildinfo::OS(), buildinfo::Arch());
-  EXPECT_EQ(update::dirNames(kTree / kVersion), (std::vector<std::string>{"SHA256SUMS", "release.json", archive}));
+  EXPECT_EQ(update::dirNames(kTree / kVersion),
+            (std::vector<std::string>{"SHA256SUMS", "SHA256SUMS.sig", "release.json", archive}));
   const std::string record = R"({"version":"v99.0.0","api_level":)" +
                              std::to_string(clientOf(RuveloBinary()).apiLevel) + "}\n";
   EXPECT_EQ(*base::ReadFile(kTree / kVersion / "release.json"), record);
@@ -94,7 +115,7 @@ TEST_F(Release, ACopyOfTheBuildUpdatesItselfFromTheTree) {
 
   serveTree(site);
   const std::string exe = dir / "ruvelo";
-  ASSERT_FALSE(base::WriteFileAtomic(exe, *base::ReadFile(RuveloBinary()), 0755, ".copy-"));
+  stampedCopy(exe, {.keys = trustedKeys()});
   Ruvelo r;
   r.program = exe;
   r.env = {{"RUVELO_RELEASES_URL", site.url()}, {"RUVELO_CONFIG_DIR", dir / "config"}};
@@ -104,8 +125,54 @@ TEST_F(Release, ACopyOfTheBuildUpdatesItselfFromTheTree) {
                                              : std::vector<std::string>{"update", kVersion});
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out, "Previous:   " + current + "\nInstalled:  " + kVersion + "\nPath:       " + exe + "\n");
+  EXPECT_EQ(o.err, "ruvelo: " + kVersion + " is signed by release key " + fingerprintOf(trustedKeys()[1]) + "\n");
   EXPECT_EQ(clientOf(exe).version, kVersion);
   EXPECT_EQ(update::dirNames(dir.path()), (std::vector<std::string>{"config", "ruvelo", "ruvelo.old"}));
+}
+
+// A tree whose signature does not hold installs nothing: the update stops
+// after the checksum list and its signature, before any archive.
+TEST_F(Release, OnlyWhileItsSignatureHolds) {
+  const std::string exe = dir / "ruvelo";
+  stampedCopy(exe, {.keys = trustedKeys()});
+  const std::string copy = *base::ReadFile(exe);
+  const std::string sums = "/" + kVersion + "/SHA256SUMS";
+  const update::TestKey untrusted;
+  const std::string otherKey = "SHA256SUMS.sig was made by another key, or for another list";
+  const struct {
+    std::string what;
+    std::function<void()> damage;
+    std::string why;
+  } cases[] = {
+      {"SHA256SUMS changed after signing",
+       [&] { site.put(sums, site.body(sums) + std::string(64, 'a') + "  evil.tar.gz\n"); }, otherKey},
+      {"no signature", [&] { site.put(sums + ".sig", "", 404); },
+       "GET " + site.url() + sums + ".sig: release not found"},
+      {"signed by a key not trusted", [&] { site.put(sums + ".sig", untrusted.sign(site.body(sums))); }, otherKey},
+      {"malformed signature", [&] { site.put(sums + ".sig", "MEUCIQDx" + std::string(20, '%') + "\n"); },
+       "SHA256SUMS.sig: not an ECDSA signature in base64 on one line, as `openssl dgst -sha256 -sign` makes it"},
+      {"oversized signature", [&] { site.put(sums + ".sig", site.body(sums + ".sig") + std::string(4096, 'A')); },
+       site.url() + sums + ".sig: larger than 4096 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    serveTree(site);  // as released
+    c.damage();
+    const size_t before = site.requests().size();
+    Ruvelo r;
+    r.program = exe;
+    r.env = {{"RUVELO_RELEASES_URL", site.url()}, {"RUVELO_CONFIG_DIR", dir / "config"}};
+    const Outcome o = r({"update", kVersion});
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.err, "ruvelo: " + kVersion +
+                         ": the release is not signed by a key this build of ruvelo trusts, so it was not installed (" +
+                         c.why + ")\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(site.requestsAfter(before), (std::vector<std::string>{"/" + kVersion + "/release.json", sums, sums + ".sig"}))
+        << "no archive download";
+    EXPECT_EQ(*base::ReadFile(exe), copy);
+    EXPECT_EQ(update::dirNames(dir.path()), std::vector<std::string>{"ruvelo"});
+  }
 }
 
 // The executables shipped answer to the site the release step was given,
@@ -114,6 +181,8 @@ TEST_F(Release, ACopyOfTheBuildUpdatesItselfFromTheTree) {
 TEST_F(Release, TheExecutablesUpdateFromTheSiteGiven) {
   const std::string notes = *base::ReadFile(kTree.string() + ".notes");
   EXPECT_NE(notes.find("\nRelease site:    " + kSite + "\n"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("\nSigned by:       release key " + fingerprintOf(trustedKeys()[1]) + "\n"), std::string::npos)
+      << notes;
 
   const std::string closed = update::closedSiteURL();
   for (const std::string& exe : shippedExecutables()) {
@@ -218,12 +287,14 @@ TEST(ReleaseScript, StopsBeforeBuildingWithoutASiteOrWithOneThatIsNot) {
   // A site named but not one: refused before anything is shipped.
   const std::string plainSite = "http://releases.example.com";
   const Invocation given{.program = kSource / "scripts/release",
-                         .args = {"--from-build", dir.path(), "--site", plainSite, kVersion, out},
+                         .args = {"--from-build", dir.path(), "--site", plainSite, "--sign-key", "release.key", kVersion,
+                                  out},
                          .env = {{"PATH", "/usr/bin:/bin"}},
                          .cwd = dir.path()};
   Invocation fromEnvironment = given;
   fromEnvironment.args = {"--from-build", dir.path(), kVersion, out};
   fromEnvironment.env["RUVELO_RELEASE_SITE"] = plainSite;
+  fromEnvironment.env["RUVELO_RELEASE_SIGN_KEY"] = "release.key";
   for (const Invocation& inv : {given, fromEnvironment}) {
     const Outcome o = run(inv);
     EXPECT_EQ(o.code, 1);
@@ -231,6 +302,129 @@ TEST(ReleaseScript, StopsBeforeBuildingWithoutASiteOrWithOneThatIsNot) {
                          "\" is not a release site: give an https:// URL (plain http:// only for this machine)\n");
   }
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A key pair on another curve than the one releases are signed on, in dir:
+// p384.key and p384.pub.
+void makeP384Key(const update::TestDir& dir) {
+  const Outcome made = runTool(
+      "sh", {"-c", "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-384 -out p384.key && "
+                   "openssl pkey -in p384.key -pubout -out p384.pub"},
+      dir.path());
+  ASSERT_EQ(made.code, 0) << made.err;
+}
+
+TEST(ReleaseScript, StopsBeforeBuildingWithoutAKeyOrWithOneThatIsNot) {
+  update::TestDir dir;
+  const std::string out = dir / "out";
+  const std::string noKey =
+      "release: name the private key that signs the release: pass --sign-key FILE or set RUVELO_RELEASE_SIGN_KEY "
+      "(scripts/release-key makes a key pair)\n";
+  for (const auto& env : {std::map<std::string, std::string>{}, {{"RUVELO_RELEASE_SIGN_KEY", ""}}}) {
+    const Outcome o = releaseWithBashOnly(dir, {"--site", kSite, kVersion, out}, env);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err, noKey);
+  }
+
+  // Keys that cannot sign, or cannot be trusted, stop it before anything
+  // is shipped.
+  ASSERT_EQ(runTool(kSource / "scripts/release-key", {"p256"}, dir.path()).code, 0);
+  makeP384Key(dir);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--sign-key", "p256.pub"},
+       "release: " + dir / "p256.pub" +
+           " is not an ECDSA P-256 private key that openssl can read (scripts/release-key makes one)\n"},
+      {{"--sign-key", "p384.key"},
+       "release: " + dir / "p384.key" +
+           " is not an ECDSA P-256 private key that openssl can read (scripts/release-key makes one)\n"},
+      {{"--sign-key", "missing.key"},
+       "release: " + dir / "missing.key" +
+           " is not an ECDSA P-256 private key that openssl can read (scripts/release-key makes one)\n"},
+      {{"--sign-key", "p256.key", "--trust-keys", "p256.pub;p256.key"},
+       "release: --trust-keys: p256.key holds no PEM \"PUBLIC KEY\": give the public half of a key pair "
+       "(scripts/release-key writes it to NAME.pub)\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--from-build", dir.path(), "--site", kSite};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {kVersion, out});
+    const Outcome o = run({.program = kSource / "scripts/release",
+                           .args = args,
+                           .env = {{"PATH", "/usr/bin:/bin"}},
+                           .cwd = dir.path()});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err, c.err);
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A maker may sign with the common tool by hand: its signature over a list
+// written by hand verifies with the public key scripts/release-key wrote,
+// in the form the build takes it (cmake/ReleaseKeys.cmake).
+TEST(ReleaseKeys, OpensslSignaturesOfAHandWrittenListVerify) {
+  update::TestDir dir;
+  const Outcome made = runTool(kSource / "scripts/release-key", {"maker"}, dir.path());
+  ASSERT_EQ(made.code, 0) << made.err;
+  EXPECT_NE(made.out.find("Secret key:  maker.key\n"), std::string::npos) << made.out;
+  EXPECT_EQ(std::filesystem::status(dir / "maker.key").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::string list = "3f786850e387550fdab836ed7e6dc881de23001b4d3a28f44a61c24c9c4d6ce0 *ruvelo_v1.0.0_linux_"
+                           "amd64.tar.gz\n";
+  ASSERT_FALSE(base::WriteFileAtomic(dir / "SHA256SUMS", list, 0644, ".t-"));
+  const Outcome sig = runTool(
+      "sh", {"-c", "openssl dgst -sha256 -sign maker.key SHA256SUMS | openssl base64 -A"}, dir.path());
+  ASSERT_EQ(sig.code, 0) << sig.err;
+
+  const Outcome key = runTool("cmake", {"-D", "RUVELO_RELEASE_KEYS=maker.pub", "-P", kSource / "cmake/ReleaseKeys.cmake"},
+                              dir.path());
+  ASSERT_EQ(key.code, 0) << key.err;
+  const base::Result<update::PublicKey> trusted = update::ParsePublicKey(base::TrimSpace(key.out));
+  ASSERT_TRUE(trusted.ok()) << key.out;
+  EXPECT_NE(made.out.find("(release key " + trusted->fingerprint + ")"), std::string::npos) << made.out;
+  const base::Result<update::Signature> parsed = update::ParseSignature(sig.out);
+  ASSERT_TRUE(parsed.ok()) << sig.out;
+  EXPECT_EQ(update::SignerOf({*trusted}, list, *parsed)->fingerprint, trusted->fingerprint);
+  EXPECT_FALSE(update::SignerOf({*trusted}, list + "\n", *parsed));
+}
+
+// The build takes as release keys what the updater can read, and refuses
+// the rest when it is configured.
+TEST(ReleaseKeys, TheBuildAndTheUpdaterAgree) {
+  update::TestDir dir;
+  ASSERT_EQ(runTool(kSource / "scripts/release-key", {"maker"}, dir.path()).code, 0);
+  makeP384Key(dir);
+  const std::string maker = base64Of(dir / "maker.pub");
+  const std::string other = update::TestKey().publicKey();
+  const struct {
+    std::string keys;
+    std::vector<std::string> taken;
+    std::string problem;
+  } cases[] = {
+      {"maker.pub", {maker}, ""},
+      {dir / "maker.pub" + ";" + other, {maker, other}, ""},
+      {other + ";" + other, {other}, ""},
+      {"", {}, ""},
+      {"maker.key", {}, "maker.key holds no PEM \"PUBLIC KEY\": give the public half of a key pair (scripts/release-key "
+                        "writes it to NAME.pub)"},
+      {"p384.pub", {}, "p384.pub is not an ECDSA P-256 public key"},
+      {base64Of(dir / "p384.pub"), {}, base64Of(dir / "p384.pub") + " is not an ECDSA P-256 public key"},
+      {other.substr(4), {}, other.substr(4) + " is not an ECDSA P-256 public key"},
+      {"missing.pub", {}, "\"missing.pub\" is neither a PEM file nor the base64 form of a public key"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const Outcome o =
+        runTool("cmake", {"-D", "RUVELO_RELEASE_KEYS=" + c.keys, "-P", kSource / "cmake/ReleaseKeys.cmake"}, dir.path());
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err, c.problem.empty() ? "" : c.problem + "\n");
+    const std::vector<std::string> lines = base::Split(o.out, "\n");
+    std::vector<std::string> taken(lines.begin(), lines.end() - (lines.empty() ? 0 : 1));
+    EXPECT_EQ(taken, c.taken);
+    for (const std::string& key : taken) EXPECT_TRUE(update::ParsePublicKey(key).ok()) << key;
+  }
 }
 
 // The build (cmake/ReleaseSite.cmake, when it is configured and when the

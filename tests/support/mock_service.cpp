@@ -108,7 +108,12 @@ int MockService::closeStdinAndWait(std::chrono::milliseconds timeout) {
 }
 
 json::Document MockService::control(const std::string& method, const std::string& path, const std::string& body) const {
-  HttpReply r = Fetch({.method = method, .url = root_ + path, .body = body, .hasBody = !body.empty()});
+  // Said to be JSON: a body taken for a form is refused past 8 KiB.
+  HttpReply r = Fetch({.method = method,
+                       .url = root_ + path,
+                       .headers = {"Content-Type: application/json"},
+                       .body = body,
+                       .hasBody = !body.empty()});
   if (!r.error.empty() || r.status >= 300) {
     throw std::runtime_error(method + " " + path + ": " + (r.error.empty() ? r.body : r.error));
   }

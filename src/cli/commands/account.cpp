@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include "base/concurrently.h"
 
@@ -83,8 +84,10 @@ base::Result<std::string> normalizedServer(const App& app, std::string noServerM
   return server;
 }
 
-base::Error saveCredentials(const App& app, const config::User& user) {
-  if (base::Error e = config::SaveUser(app.settings.UserFile, user)) {
+// Changes the user file as it is now, not as it was read at the start: a
+// login to another server may have saved it since.
+base::Error saveCredentials(const App& app, const std::function<base::Result<bool>(config::User&)>& change) {
+  if (base::Error e = config::UpdateUser(app.settings.UserFile, change)) {
     return base::Wrap(e, "save credentials: " + e.Message());
   }
   return base::Error();
@@ -113,9 +116,11 @@ base::Error login(const base::Context& ctx, App& app, const Args& args) {
     return me.error();
   }
 
-  config::User user = app.settings.User;
-  if (base::Error e = user.SetToken(*server, std::move(*token), me->Username)) return usageErr(e);
-  if (base::Error e = saveCredentials(app, user)) return e;
+  const auto store = [&](config::User& user) -> base::Result<bool> {
+    if (base::Error e = user.SetToken(*server, *token, me->Username)) return usageErr(e);
+    return true;
+  };
+  if (base::Error e = saveCredentials(app, store)) return e;
   if (!app.io.Getenv(kTokenVariable).empty()) {
     (void)app.io.Stderr->Write("warning: " + std::string(kTokenVariable) +
                                " is set and takes precedence over the stored token\n");
@@ -139,7 +144,7 @@ base::Error logout(const base::Context&, App& app, const Args& args) {
     (void)app.io.Stderr->Write("no stored token for " + *server + "\n");
     return base::Error();
   }
-  if (base::Error e = saveCredentials(app, user)) return e;
+  if (base::Error e = saveCredentials(app, [&](config::User& now) { return now.RemoveToken(*server); })) return e;
   (void)app.io.Stderr->Write("Removed the stored token for " + *server +
                              ".\nThe token itself stays valid until you revoke it at " + *server + "/user/tokens\n");
   return base::Error();
@@ -207,6 +212,7 @@ Command loginCommand() {
   return Command{
       .name = "login",
       .summary = "store a personal access token for the server",
+      .noPager = true,
       .run = login,
   };
 }

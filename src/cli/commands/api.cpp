@@ -43,9 +43,12 @@ base::Error callAPI(const base::Context& ctx, App& app, const Args& args, const 
   if (!c.ok()) return c.error();
   auto response = c->Raw(ctx, method, *path, "application/json", body);
   if (!response.ok()) return response.error();
-  if (base::Error e = writeBody(*app.io.Stdout, response->body)) return e;
+  if (base::Error e = writeBody(*app.io.Stdout, response->body)) {
+    if (e.Is(json::ErrTooDeep())) return base::Wrap(e, "response from " + method + " " + *path + ": " + e.Message());
+    return e;
+  }
   if (response->status >= 200 && response->status <= 299) return base::Error();
-  (void)app.io.Stderr->Write("ruvelo: " + client::ParseError(*response).Message() + "\n");
+  (void)app.io.Stderr->Write("ruvelo: " + base::EscapeControls(client::ParseError(*response).Message()) + "\n");
   return silent(response->status == 404 ? 3 : 2);
 }
 

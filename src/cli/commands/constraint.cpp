@@ -6,11 +6,14 @@
 #include "cli/classify.h"
 #include "cli/errors.h"
 #include "cli/groups.h"
+#include "cli/ops/match.h"
 #include "cli/ops/session.h"
 #include "cli/render/requirements.h"
 
 namespace cli {
 namespace {
+
+FlagSet::Completion complianceStates() { return FlagSet::Completion::Words(ops::ComplianceStates()); }
 
 struct constraintListOptions {
   std::string category, compliance, search;
@@ -25,7 +28,7 @@ struct constraintWriteOptions {
 
 // A constraint as every constraint command prints it.
 base::Error emitConstraint(App& app, const ops::ConstraintDetail& d) {
-  return app.emit(d, [&](base::Writer& w, output::Format) { return render::Constraint(w, d); });
+  return app.emitMarkdown(d, [&](base::Writer& w, output::Format) { return render::Constraint(w, d); });
 }
 
 Command constraintList() {
@@ -36,7 +39,7 @@ Command constraintList() {
       .flags =
           [o](FlagSet& fs) {
             fs.String("category", &o->category, "category prefix or name");
-            fs.String("compliance", &o->compliance, "not_assessed, met or violated");
+            fs.String("compliance", &o->compliance, "not_assessed, met or violated", complianceStates());
             fs.String("search", &o->search, "text in title or identifier");
             fs.Int("limit", &o->limit, "show at most N items");
           },
@@ -55,6 +58,7 @@ Command constraintShow() {
   return Command{
       .name = "constraint show",
       .args = "<AC-42|ID>",
+      .operands = {ValueCompletion::Product("constraints")},
       .summary = "show one constraint with description, capabilities and comments",
       .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         auto ref = oneArg("constraint show", "<identifier|ID>", args);
@@ -77,7 +81,7 @@ Command constraintCreate() {
           [o](FlagSet& fs) {
             fs.String("title", &o->title, "the rule, as a short statement (required)");
             fs.String("category", &o->category, "category prefix or name (default: the product's default)");
-            fs.String("compliance", &o->compliance, "not_assessed (default), met or violated");
+            fs.String("compliance", &o->compliance, "not_assessed (default), met or violated", complianceStates());
             o->body.bind(fs, "body", "Markdown description");
           },
       .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
@@ -99,12 +103,13 @@ Command constraintUpdate() {
   return Command{
       .name = "constraint update",
       .args = "<AC-3|ID>",
+      .operands = {ValueCompletion::Product("constraints")},
       .summary = "change a constraint, e.g. record that it is met or violated (owner role)",
       .flags =
           [o](FlagSet& fs) {
             fs.String("title", &o->title, "new title");
             fs.String("category", &o->category, "new category prefix or name");
-            fs.String("compliance", &o->compliance, "not_assessed, met or violated");
+            fs.String("compliance", &o->compliance, "not_assessed, met or violated", complianceStates());
             o->body.bind(fs, "body", "new Markdown description (empty clears it)");
             o->given.bind(fs);
           },

@@ -16,7 +16,7 @@ Command contextCommand() {
         if (!s.ok()) return s.error();
         auto view = (*s)->Context(ctx);
         if (!view.ok()) return view.error();
-        return app.emit(*view, [&](base::Writer& w, output::Format) { return render::Context(w, *view); });
+        return app.emitMarkdown(*view, [&](base::Writer& w, output::Format) { return render::Context(w, *view); });
       },
   };
 }

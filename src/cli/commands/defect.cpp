@@ -5,11 +5,14 @@
 #include "cli/classify.h"
 #include "cli/errors.h"
 #include "cli/groups.h"
+#include "cli/ops/match.h"
 #include "cli/ops/session.h"
 #include "cli/render/quality.h"
 
 namespace cli {
 namespace {
+
+FlagSet::Completion criticalities() { return FlagSet::Completion::Words(ops::Criticalities()); }
 
 struct defectListOptions {
   bool open = false;
@@ -24,7 +27,7 @@ struct defectCreateOptions {
 
 // A defect as every defect command prints it.
 base::Error emitDefect(App& app, const ops::DefectDetail& d) {
-  return app.emit(d, [&](base::Writer& w, output::Format) { return render::Defect(w, d); });
+  return app.emitMarkdown(d, [&](base::Writer& w, output::Format) { return render::Defect(w, d); });
 }
 
 Command defectList() {
@@ -35,8 +38,8 @@ Command defectList() {
       .flags =
           [o](FlagSet& fs) {
             fs.Bool("open", &o->open, "only defects whose status is not closed");
-            fs.String("criticality", &o->criticality, "critical, high, medium or low");
-            fs.String("status", &o->status, "status name");
+            fs.String("criticality", &o->criticality, "critical, high, medium or low", criticalities());
+            fs.String("status", &o->status, "status name", ValueCompletion::Product("defect-statuses"));
             fs.String("search", &o->search, "text in title");
             fs.Int("limit", &o->limit, "show at most N items");
           },
@@ -55,6 +58,7 @@ Command defectShow() {
   return Command{
       .name = "defect show",
       .args = "<short ID|ID>",
+      .operands = {ValueCompletion::Product("defects")},
       .summary = "show one defect with description, links and comments",
       .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         auto ref = oneArg("defect show", "<short ID|ID>", args);
@@ -72,6 +76,7 @@ Command defectStatus() {
   return Command{
       .name = "defect status",
       .args = "<DF-17|ID> <status>",
+      .operands = {ValueCompletion::Product("defects"), ValueCompletion::Product("defect-statuses")},
       .summary = "move a defect to another status by name (developer role)",
       .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         auto parts = statusArgs("defect status", args);
@@ -93,8 +98,8 @@ Command defectCreate() {
       .flags =
           [o](FlagSet& fs) {
             fs.String("title", &o->title, "title (required)");
-            fs.String("criticality", &o->criticality, "critical, high, medium (default) or low");
-            fs.String("status", &o->status, "initial status name");
+            fs.String("criticality", &o->criticality, "critical, high, medium (default) or low", criticalities());
+            fs.String("status", &o->status, "initial status name", ValueCompletion::Product("defect-statuses"));
             fs.String("test", &o->test, "test case revealing the defect: test identifier, short ID or ID");
             fs.String("req", &o->req, "requirement or task the defect violates, e.g. FR-12");
             o->body.bind(fs, "body", "Markdown description");

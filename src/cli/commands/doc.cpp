@@ -57,6 +57,7 @@ struct documentFileView {
 
 // A document as written commands and `doc show` print it.
 base::Error emitDocument(App& app, const ops::DocumentDetail& d) {
+  if (app.atConsole()) return render::DocumentAtConsole(*app.io.Stdout, d, app.consoleStyle());
   return app.emit(d, [&](base::Writer& w, output::Format) { return render::Document(w, d); });
 }
 
@@ -94,6 +95,7 @@ Command docShow() {
   return Command{
       .name = "doc show",
       .args = "<DOC-3|ID>",
+      .operands = {ValueCompletion::Product("documents")},
       .summary = "show a document with its content, links and comments",
       .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         auto ref = oneArg("doc show", "<identifier|ID>", args);
@@ -147,6 +149,7 @@ Command docUpdate() {
   return Command{
       .name = "doc update",
       .args = "<DOC-3|ID>",
+      .operands = {ValueCompletion::Product("documents")},
       .summary = "change a document; new content becomes a new revision (owner role)",
       .flags =
           [o](FlagSet& fs) {
@@ -188,6 +191,7 @@ Command docDelete() {
   return Command{
       .name = "doc delete",
       .args = "<DOC-3|ID>",
+      .operands = {ValueCompletion::Product("documents")},
       .summary = "delete a document with all its revisions (owner role)",
       .flags = [o](FlagSet& fs) { fs.Bool("yes", &o->yes, "confirm the deletion"); },
       .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
@@ -207,6 +211,7 @@ Command docLink(const std::string& word, const std::string& summary) {
   return Command{
       .name = "doc " + word,
       .args = "<DOC-3> <FR-12|SC-3|test>…",
+      .operands = {ValueCompletion::Product("documents"), ValueCompletion::Product("requirements")},
       .summary = summary,
       .run = [word](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         if (args.size() < 2) return usageError("usage: ruvelo doc " + word + " <DOC-3> <FR-12|SC-3|test identifier>…");
@@ -223,6 +228,7 @@ Command docRevisions() {
   return Command{
       .name = "doc revisions",
       .args = "<DOC-3|ID>",
+      .operands = {ValueCompletion::Product("documents")},
       .summary = "list a document's revisions",
       .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         auto ref = oneArg("doc revisions", "<identifier|ID>", args);
@@ -241,6 +247,7 @@ Command docDiff() {
   return Command{
       .name = "doc diff",
       .args = "<DOC-3|ID>",
+      .operands = {ValueCompletion::Product("documents")},
       .summary = "compare two revisions of a document (default: the latest with the one before)",
       .flags =
           [o](FlagSet& fs) {
@@ -263,6 +270,7 @@ Command docRestore() {
   return Command{
       .name = "doc restore",
       .args = "<DOC-3|ID> <revision>",
+      .operands = {ValueCompletion::Product("documents"), {}},
       .summary = "make an earlier revision current again, as a new revision (owner role)",
       .run = [](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         if (args.size() != 2) return usageError("usage: ruvelo doc restore <DOC-3|ID> <revision>");
@@ -282,7 +290,9 @@ Command docGet() {
   return Command{
       .name = "doc get",
       .args = "<DOC-3|ID>",
+      .operands = {ValueCompletion::Product("documents")},
       .summary = "print a document's content byte for byte, or write it to a file",
+      .noPager = true,
       .flags =
           [o](FlagSet& fs) {
             fs.Int("revision", &o->revision, "an earlier revision instead of the current content");
@@ -304,9 +314,9 @@ Command docGet() {
         view.File = base::AbsPath(app.io.Cwd, o->file);
         const std::string dir = base::DirName(view.File);
         if (base::Error e = base::MkdirAll(dir, 0755)) return base::Wrap(e, "create " + dir + ": " + e.Message());
-        if (base::Error e = writeFileAtomic(view.File, file->Body)) return e;
+        if (base::Error e = writeFileAtomic(ctx, view.File, file->Body)) return e;
         return app.emit(view, [&](base::Writer& w, output::Format) {
-          return w.Write(view.Name + " written to " + view.File + "\n");
+          return w.Write(base::EscapeControls(view.Name) + " written to " + view.File + "\n");
         });
       },
   };

@@ -38,16 +38,19 @@ struct exportView {
 
 // Writes the exported documents' contents to dir, one file each, and
 // returns the paths written. Every name is checked before the folder is
-// created; files of other names are left alone.
-base::Result<std::vector<std::string>> writeDocumentFiles(App& app, const std::vector<ops::DocumentFile>& files,
+// created; files of other names are left alone. An interrupt stops the
+// writing between files, each file left old or new.
+base::Result<std::vector<std::string>> writeDocumentFiles(const base::Context& ctx, App& app,
+                                                          const std::vector<ops::DocumentFile>& files,
                                                           const std::string& dir) {
   const std::string target = base::AbsPath(app.io.Cwd, dir);
   if (base::Error e = base::MkdirAll(target, 0755)) return base::Wrap(e, "create " + target + ": " + e.Message());
   std::vector<std::string> written;
   for (const ops::DocumentFile& f : files) {
     if (base::BaseName(f.Name) != f.Name) return base::New("refusing to write a document as " + base::Quote(f.Name));
+    if (base::Error e = ctx.Err()) return e;
     const std::string path = base::JoinPath(target, f.Name);
-    if (base::Error e = writeFileAtomic(path, f.Body)) return e;
+    if (base::Error e = writeFileAtomic(ctx, path, f.Body)) return e;
     written.push_back(path);
   }
   if (!written.empty() && app.format != output::Format::json) {
@@ -95,7 +98,7 @@ Command exportCommand() {
         const ops::SpecificationView& summary = spec->second;
         exportView view{summary.ProductID, summary.Tasks, summary.SHA256};
         if (!o->documents.empty()) {
-          auto written = writeDocumentFiles(app, files, o->documents);
+          auto written = writeDocumentFiles(ctx, app, files, o->documents);
           if (!written.ok()) return written.error();
           view.Documents = std::move(*written);
         }
@@ -104,7 +107,7 @@ Command exportCommand() {
           return app.emit(view, [&](base::Writer& w, output::Format) { return w.Write(markdown); });
         }
         view.File = base::AbsPath(app.io.Cwd, o->file);
-        if (base::Error e = writeFileAtomic(view.File, markdown)) return e;
+        if (base::Error e = writeFileAtomic(ctx, view.File, markdown)) return e;
         return app.emit(view, [&](base::Writer& w, output::Format) {
           return w.Write("Specification written to " + view.File + "\n");
         });

@@ -65,13 +65,15 @@ base::Result<client::Product> pickProduct(const base::Context& ctx, App& app, co
   if (!products.ok()) return products.error();
   if (products->empty()) return usageError("you are not a member of any product on this server");
   if (products->size() == 1) {
-    (void)app.io.Stderr->Write("Using the only product available: " + products->front().Name + "\n");
+    (void)app.io.Stderr->Write("Using the only product available: " + base::EscapeControls(products->front().Name) +
+                               "\n");
     return products->front();
   }
 
   std::string menu;
   for (size_t i = 0; i < products->size(); ++i) {
-    menu += "  " + std::to_string(i + 1) + ") " + (*products)[i].Name + "  (" + (*products)[i].ID + ")\n";
+    menu += "  " + std::to_string(i + 1) + ") " + base::EscapeControls((*products)[i].Name + "  (" + (*products)[i].ID) +
+            ")\n";
   }
   if (!app.io.StdinIsTTY) {
     menu.pop_back();
@@ -112,9 +114,7 @@ base::Error runInit(const base::Context& ctx, App& app, const Args& args, const 
     if (!c.ok()) return c.error();
     base::Result<client::Product> product = pickProduct(ctx, app, *c);
     if (!product.ok()) return product.error();
-    if (base::Error e = config::WriteRepo(view.File, config::Repo{c->Server(), product->ID})) {
-      return base::Wrap(e, "write " + view.File + ": " + e.Message());
-    }
+    if (base::Error e = config::WriteRepo(view.File, config::Repo{c->Server(), product->ID})) return e;
     view.Server = c->Server();
     fields.push_back({"File", view.File});
     fields.push_back({"Server", view.Server});
@@ -142,6 +142,7 @@ Command initCommand() {
   return Command{
       .name = "init",
       .summary = "create .ruvelo.json for this repository (server and product); --agents also sets up AI agents",
+      .noPager = true,
       .flags =
           [o](FlagSet& fs) {
             fs.String("dir", &o->dir, "directory to write .ruvelo.json to (default: repository root)",

@@ -46,6 +46,7 @@ Command mcpCommand() {
   return Command{
       .name = "mcp",
       .summary = "run a Model Context Protocol server on stdin/stdout for AI agents",
+      .noPager = true,
       .flags =
           [o](FlagSet& fs) {
             std::vector<std::string> groups(std::begin(mcp::kGroupNames), std::end(mcp::kGroupNames));
@@ -71,6 +72,7 @@ Command mcpCommand() {
         return mcp::Serve(ctx, std::move(*offer), *app.io.Stdin, *app.io.Stdout);
       },
       .details = groupsHelp,
+      .endsOnInterrupt = true,
   };
 }
 

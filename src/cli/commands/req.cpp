@@ -6,11 +6,14 @@
 #include "cli/classify.h"
 #include "cli/errors.h"
 #include "cli/groups.h"
+#include "cli/ops/match.h"
 #include "cli/ops/session.h"
 #include "cli/render/requirements.h"
 
 namespace cli {
 namespace {
+
+FlagSet::Completion requirementKinds() { return FlagSet::Completion::Words(ops::RequirementKinds()); }
 
 struct requirementListOptions {
   std::string kind, status, category, sprint, search;
@@ -26,7 +29,7 @@ struct requirementCreateOptions {
 
 // A requirement or task as every requirement command prints it.
 base::Error emitRequirement(App& app, const ops::RequirementDetail& d) {
-  return app.emit(d, [&](base::Writer& w, output::Format) { return render::Requirement(w, d); });
+  return app.emitMarkdown(d, [&](base::Writer& w, output::Format) { return render::Requirement(w, d); });
 }
 
 Command requirementList(const std::string& group, const std::string& summary, const std::string& fixedKind) {
@@ -36,8 +39,10 @@ Command requirementList(const std::string& group, const std::string& summary, co
       .summary = "list " + summary,
       .flags =
           [o, fixedKind](FlagSet& fs) {
-            if (fixedKind.empty()) fs.String("kind", &o->kind, "requirement or task (default: both)");
-            fs.String("status", &o->status, "status name");
+            if (fixedKind.empty()) {
+              fs.String("kind", &o->kind, "requirement or task (default: both)", requirementKinds());
+            }
+            fs.String("status", &o->status, "status name", ValueCompletion::Product("requirement-statuses"));
             fs.String("category", &o->category, "category prefix or name");
             fs.String("sprint", &o->sprint, "sprint name or ID, or \"current\"");
             fs.String("search", &o->search, "text in title or identifier");
@@ -70,6 +75,7 @@ Command requirementShow(const std::string& group, const std::string& fixedKind) 
   return Command{
       .name = group + " show",
       .args = "<FR-12|ID>",
+      .operands = {ValueCompletion::Product("requirements")},
       .summary = "show one item with description, definition of done, tests, defects and comments",
       .run = [group, fixedKind](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         auto ref = oneArg(group + " show", "<identifier|ID>", args);
@@ -87,6 +93,7 @@ Command requirementStatus(const std::string& group, const std::string& fixedKind
   return Command{
       .name = group + " status",
       .args = "<FR-12|ID> <status>",
+      .operands = {ValueCompletion::Product("requirements"), ValueCompletion::Product("requirement-statuses")},
       .summary = "move an item to another status by name (developer role)",
       .run = [group, fixedKind](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         auto parts = statusArgs(group + " status", args);
@@ -107,11 +114,11 @@ Command requirementCreate(const std::string& group, const std::string& fixedKind
       .summary = "create a task or requirement, e.g. to split up a requirement (owner role)",
       .flags =
           [o, fixedKind](FlagSet& fs) {
-            if (fixedKind.empty()) fs.String("kind", &o->kind, "task or requirement");
+            if (fixedKind.empty()) fs.String("kind", &o->kind, "task or requirement", requirementKinds());
             fs.String("title", &o->title, "title (required)");
             fs.String("category", &o->category, "category prefix or name (default: the product's default)");
             fs.String("parent", &o->parent, "identifier of the requirement this item refines, e.g. FR-12");
-            fs.String("status", &o->status, "initial status name");
+            fs.String("status", &o->status, "initial status name", ValueCompletion::Product("requirement-statuses"));
             o->body.bind(fs, "body", "Markdown description");
             o->dod.bind(fs, "dod", "Markdown definition of done");
           },

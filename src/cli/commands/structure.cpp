@@ -27,7 +27,7 @@ base::Error emitComponent(App& app, const ops::ComponentView& view) {
 }
 
 base::Error emitCapability(App& app, const ops::CapabilityDetail& d) {
-  return app.emit(d, [&](base::Writer& w, output::Format) { return render::Capability(w, d); });
+  return app.emitMarkdown(d, [&](base::Writer& w, output::Format) { return render::Capability(w, d); });
 }
 
 // The trailing identifiers are the items; the words before them, joined,
@@ -140,7 +140,7 @@ Command capabilityShow() {
         if (!s.ok()) return s.error();
         auto detail = (*s)->ShowCapability(ctx, *ref);
         if (!detail.ok()) return detail.error();
-        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::Capability(w, *detail); });
+        return app.emitMarkdown(*detail, [&](base::Writer& w, output::Format) { return render::Capability(w, *detail); });
       },
   };
 }

@@ -68,7 +68,7 @@ Command testShow() {
         if (!s.ok()) return s.error();
         auto detail = (*s)->ShowTestCase(ctx, *ref);
         if (!detail.ok()) return detail.error();
-        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::TestCase(w, *detail); });
+        return app.emitMarkdown(*detail, [&](base::Writer& w, output::Format) { return render::TestCase(w, *detail); });
       },
   };
 }
@@ -78,6 +78,7 @@ Command testSync() {
   return Command{
       .name = "test sync",
       .args = "[report files…]",
+      .operands = {ValueCompletion::File()},
       .summary = "create automatic test cases for tests in a report that have none (developer role)",
       .flags =
           [o](FlagSet& fs) {
@@ -91,7 +92,7 @@ Command testSync() {
       .run = [o](const base::Context& ctx, App& app, const Args& args) -> base::Error {
         auto s = app.session();
         if (!s.ok()) return s.error();
-        auto run = readReports(app, args, o->report, false);
+        auto run = readReports(ctx, app, args, o->report, false);
         if (!run.ok()) return run.error();
         if (run->results.empty()) return usageError("the report contains no tests");
         ops::TestSync in{.Capability = o->capability,
@@ -104,6 +105,7 @@ Command testSync() {
         if (!synced.ok()) return usageIfInput(synced.error());
         return app.emit(*synced, [&](base::Writer& w, output::Format) { return render::Sync(w, *synced); });
       },
+      .details = reportFormatsHelp,
   };
 }
 
@@ -131,7 +133,7 @@ Command testLink(const std::string& word, const std::string& summary) {
         if (!s.ok()) return s.error();
         auto detail = (*s)->LinkTestCase(ctx, {args[0], o->req, o->capability, o->component, word == "unlink"});
         if (!detail.ok()) return usageIfInput(detail.error());
-        return app.emit(*detail, [&](base::Writer& w, output::Format) { return render::TestCase(w, *detail); });
+        return app.emitMarkdown(*detail, [&](base::Writer& w, output::Format) { return render::TestCase(w, *detail); });
       },
   };
 }

@@ -143,7 +143,7 @@ base::Error runUpdate(const base::Context& parent, App& app, const Args& args, c
   const bool requested = args.size() == 1;
   if (requested && !update::Valid(args[0])) return usageErr(update::NotAReleaseVersion(args[0]));
 
-  base::Result<update::Client> releases = app.updateClient(self.releaseSite);
+  base::Result<update::Client> releases = app.updateClient(self.releaseSite, self.releaseKeys);
   if (!releases.ok()) return releases.error();
   const base::Context ctx = parent.WithTimeout(kUpdateTimeLimit);
   const base::Result<update::Release> rel = requested ? releases->Release(ctx, args[0]) : releases->Latest(ctx);
@@ -167,9 +167,16 @@ base::Error runUpdate(const base::Context& parent, App& app, const Args& args, c
   if (!path.ok()) return base::Wrap(path.error(), "locate the running ruvelo: " + path.error().Message());
   update::CleanupOld(*path);
 
+  const base::Result<update::SignedSums> sums = releases->Sums(ctx, rel->Version);
+  if (!sums.ok()) return sums.error();
+  if (base::Error e = app.io.Stderr->Write("ruvelo: " + rel->Version + " is signed by release key " +
+                                           sums->signer.fingerprint + "\n")) {
+    return e;
+  }
   progressLine progress(*app.io.Stderr, app.io.StderrIsTTY, rel->Version);
   releases->Progress = [&](size_t received, size_t total) { progress.show(received, total); };
-  const base::Result<std::string> exe = releases->Download(ctx, rel->Version, buildinfo::OS(), buildinfo::Arch());
+  const base::Result<std::string> exe =
+      releases->Download(ctx, rel->Version, *sums, buildinfo::OS(), buildinfo::Arch());
   progress.end();
   if (!exe.ok()) return exe.error();
   if (base::Error e = install(*path, *exe)) return e;
@@ -183,7 +190,26 @@ base::Error runUpdate(const base::Context& parent, App& app, const Args& args, c
                         json::Encode(view));
 }
 
-base::Result<update::Client> App::updateClient(std::string_view builtInSite) const {
+base::Result<update::Client> App::updateClient(std::string_view builtInSite,
+                                              const std::vector<std::string>& trustedKeys) const {
+  // Whoever can write to a release site could ship anything through its
+  // checksum list, so a build that cannot check the makers' signature
+  // takes nothing from any site, RUVELO_RELEASES_URL's included.
+  if (trustedKeys.empty()) {
+    return usageError(
+        "this build of ruvelo trusts no release signing key, so it cannot tell a release its makers signed from any "
+        "other: build ruvelo with -DRUVELO_RELEASE_KEYS naming their public keys; a ruvelo installed by a package "
+        "manager is updated with the package manager");
+  }
+  std::vector<update::PublicKey> keys;
+  for (const std::string& text : trustedKeys) {
+    base::Result<update::PublicKey> key = update::ParsePublicKey(text);
+    if (!key.ok()) {
+      return usageError("this build of ruvelo trusts a release signing key it cannot read (" + key.error().Message() +
+                        "); rebuild it with -DRUVELO_RELEASE_KEYS naming the makers' public keys");
+    }
+    keys.push_back(std::move(*key));
+  }
   std::string site = io.Getenv("RUVELO_RELEASES_URL");
   if (!site.empty()) {
     if (base::Error e = update::CheckSite(site)) return usageErr(base::Wrap(e, "RUVELO_RELEASES_URL " + e.Message()));
@@ -195,7 +221,7 @@ base::Result<update::Client> App::updateClient(std::string_view builtInSite) con
   } else {
     site = builtInSite;
   }
-  return update::Client{.Base = std::move(site), .UserAgent = userAgent()};
+  return update::Client{.Base = std::move(site), .UserAgent = userAgent(), .Keys = std::move(keys)};
 }
 
 base::Result<std::string> App::executable() const {
@@ -228,6 +254,7 @@ Command updateCommand() {
       .name = "update",
       .args = "[VERSION]",
       .summary = "update ruvelo to the newest release, or to VERSION; --check only reports",
+      .noPager = true,
       .flags =
           [o](FlagSet& fs) {
             fs.Bool("check", &o->check, "only report whether a newer release exists");
@@ -238,7 +265,8 @@ Command updateCommand() {
           [o](const base::Context& ctx, App& app, const Args& args) {
             return runUpdate(ctx, app, args, *o,
                              runningBuild{buildinfo::String(), buildinfo::InstalledFromSource(),
-                                          buildinfo::InstalledByPackage(), std::string(buildinfo::ReleaseSite())});
+                                          buildinfo::InstalledByPackage(), std::string(buildinfo::ReleaseSite()),
+                                          buildinfo::ReleaseKeys()});
           },
   };
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/context.h"
 #include "base/error.h"
@@ -17,12 +18,14 @@ struct updateOptions {
 
 // The running build: its version string, whether it was installed from a
 // source release or by its Debian package rather than from a release
-// archive, and the release site it names ("" when none).
+// archive, the release site it names ("" when none) and the public keys
+// (base64) it trusts to sign releases.
 struct runningBuild {
   std::string version;
   bool fromSource = false;
   bool fromPackage = false;
   std::string releaseSite;
+  std::vector<std::string> releaseKeys;
 };
 
 base::Error runUpdate(const base::Context& ctx, App& app, const Args& args, const updateOptions& o,

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "cli/app.h"
 #include "cli/args.h"
+#include "cli/ci_job.h"
 #include "cli/errors.h"
 #include "cli/groups.h"
 #include "cli/ops/session.h"
@@ -31,7 +32,7 @@ constexpr std::array<std::string_view, 7> kBranchVariables = {
 struct utestOptions {
   reportFlags report;
   std::string env, campaign, revision, branch;
-  bool dryRun = false, exitCode = false;
+  bool dryRun = false, exitCode = false, flakyFails = false, noCISummary = false;
 };
 
 // The first variable with a value that is not blank, trimmed.
@@ -77,13 +78,20 @@ ops::StatusCounts countStatuses(const std::vector<report::Result>& results) {
   return n;
 }
 
+std::vector<ops::FlakyTest> flakyTests(const std::vector<report::Flaky>& flaky) {
+  std::vector<ops::FlakyTest> out;
+  out.reserve(flaky.size());
+  for (const report::Flaky& f : flaky) out.push_back({f.Identifier, f.Failed, f.Attempts});
+  return out;
+}
+
 // The results as the service takes them; they are moved, not copied, so a
 // large run is not held twice.
 std::vector<client::TestRunResult> takeResults(std::vector<report::Result>& results) {
   std::vector<client::TestRunResult> out;
   out.reserve(results.size());
   for (report::Result& r : results) {
-    out.push_back({std::move(r.Identifier), std::move(r.Status), std::move(r.Output), r.DurationMS});
+    out.push_back({std::move(r.Identifier), std::string(r.Status), std::move(r.Output), r.DurationMS});
   }
   std::vector<report::Result>().swap(results);
   return out;
@@ -93,7 +101,7 @@ base::Error utest(const base::Context& ctx, App& app, const Args& args, const ut
   auto s = app.session();
   if (!s.ok()) return s.error();
   // Test output stays visible in a pipeline; JSON output stays clean.
-  auto run = readReports(app, args, o.report, app.format != output::Format::json);
+  auto run = readReports(ctx, app, args, o.report, app.format != output::Format::json);
   if (!run.ok()) return run.error();
 
   ops::TestRunView view{.Format = base::Join(run->formats, ","),
@@ -101,7 +109,10 @@ base::Error utest(const base::Context& ctx, App& app, const Args& args, const ut
                         .Branch = branch(app, o.branch),
                         .Parsed = countStatuses(run->results),
                         .Errors = run->errors,
-                        .TestsFailed = run->failed()};
+                        .Flaky = flakyTests(run->flaky),
+                        .TestsFailed = run->failed(o.flakyFails)};
+  ciJob job(app, o.noCISummary);
+  job.collect(run->results, run->locations);
   std::string campaignID;
   if (!o.campaign.empty()) {
     auto id = (*s)->CampaignID(ctx, o.campaign);
@@ -120,9 +131,13 @@ base::Error utest(const base::Context& ctx, App& app, const Args& args, const ut
     if (!answer.ok()) return answer.error();
     view.Report = std::move(*answer);
   }
+  // The run is recorded although its output went nowhere (a closed pipe):
+  // the failure that stopped the copy is the command's.
+  if (run->echoFailure) return run->echoFailure;
   if (base::Error e = app.emit(view, [&](base::Writer& w, output::Format) { return render::TestRun(w, view); })) {
     return e;
   }
+  job.write(app, view);
   if (o.exitCode && view.TestsFailed) return silent(kTestsFailed);
   return base::Error();
 }
@@ -134,7 +149,9 @@ Command utestCommand() {
   return Command{
       .name = "utest",
       .args = "[report files…]",
+      .operands = {ValueCompletion::File()},
       .summary = "record automated test results in the active testing campaign (reads stdin without files)",
+      .noPager = true,
       .flags =
           [o](FlagSet& fs) {
             o->report.bind(fs, "do not copy stdin to stdout");
@@ -144,8 +161,13 @@ Command utestCommand() {
             fs.String("branch", &o->branch, "VCS branch tested (default: from CI variables or git)");
             fs.Bool("dry-run", &o->dryRun, "show how tests map to test cases without recording anything");
             fs.Bool("exit-code", &o->exitCode, "exit " + std::to_string(kTestsFailed) + " if any test failed");
+            fs.Bool("flaky-fails", &o->flakyFails,
+                    "with --exit-code, also fail for a test that failed on one attempt and passed on another");
+            fs.Bool("no-ci-summary", &o->noCISummary,
+                    "write no GitHub Actions job summary ($GITHUB_STEP_SUMMARY) and no error annotations");
           },
       .run = [o](const base::Context& ctx, App& app, const Args& args) { return utest(ctx, app, args, *o); },
+      .details = reportFormatsHelp,
   };
 }
 

@@ -22,36 +22,58 @@ base::Result<std::string> absolute(const std::string& dir) {
   return base::AbsPath(cwd, dir);
 }
 
+// The nearest directory from dir upward with a .git entry (a directory,
+// or a file in a linked worktree).
+std::optional<std::string> workTree(const std::string& dir) {
+  for (std::string d = dir;; d = base::DirName(d)) {
+    struct stat st {};
+    if (::lstat(base::JoinPath(d, ".git").c_str(), &st) == 0) return d;
+    if (d == "/") return std::nullopt;
+  }
+}
+
 }  // namespace
 
 base::Result<FoundRepo> FindRepo(const std::string& dir) {
   base::Result<std::string> start = absolute(dir);
   if (!start.ok()) return start.error();
+  const std::optional<std::string> tree = workTree(*start);
+  bool inTree = tree.has_value();
+  FoundRepo found;
   for (std::string d = *start;; d = base::DirName(d)) {
     const std::string path = base::JoinPath(d, kRepoFileName);
-    base::Result<std::string> text = base::ReadFile(path);
-    if (text.ok()) {
-      base::Result<Repo> repo = json::DecodeText<Repo>(*text);
+    base::Result<base::OwnedText> file = base::ReadFileWithOwner(path);
+    if (file.ok() && !inTree && !file->OwnedByUserOrAdmin) {
+      found.Ignored.push_back(path);
+    } else if (file.ok()) {
+      base::Result<Repo> repo = json::DecodeText<Repo>(file->Text);
       if (!repo.ok()) return base::Wrap(repo.error(), path + ": " + repo.error().Message());
-      return FoundRepo{path, std::move(*repo)};
+      found.Path = path;
+      found.Repo = std::move(*repo);
+      return found;
+    } else if (!base::IsOSError(file.error(), ENOENT)) {
+      return file.error();
     }
-    if (!base::IsOSError(text.error(), ENOENT)) return text.error();
-    if (d == "/") return FoundRepo{};
+    if (d == "/") return found;
+    if (tree && d == *tree) inTree = false;
   }
 }
 
 std::string FindRepoRoot(const std::string& dir) {
   base::Result<std::string> start = absolute(dir);
   if (!start.ok()) return dir;
-  for (std::string d = *start;; d = base::DirName(d)) {
-    struct stat st {};
-    if (::lstat(base::JoinPath(d, ".git").c_str(), &st) == 0) return d;
-    if (d == "/") return *start;
-  }
+  return workTree(*start).value_or(*start);
 }
 
 base::Error WriteRepo(const std::string& path, const Repo& repo) {
-  return base::WriteFile(path, json::Dump(json::Encode(repo)) + "\n", 0644);
+  const std::string text = json::Dump(json::Encode(repo)) + "\n";
+  return UpdateRepositoryFile(base::DirName(path), path, [&](const std::optional<std::string>&) {
+    return base::Result<std::optional<std::string>>(text);
+  });
+}
+
+base::Error UpdateRepositoryFile(const std::string& root, const std::string& path, const base::FileChange& change) {
+  return base::UpdateFileInside(root, path, 0644, change);
 }
 
 }  // namespace config

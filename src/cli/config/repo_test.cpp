@@ -1,6 +1,7 @@
 #include "cli/config/repo.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "base/fs_testing.h"
 
@@ -63,6 +64,40 @@ TEST(FindRepo, AnUnreadableFileEndsTheSearch) {
   EXPECT_EQ(found.error().Message(), "read " + root + "/inner/.ruvelo.json: is a directory");
 }
 
+TEST(FindRepo, TakesAnotherUsersFileOnlyInsideTheWorkTree) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  const std::string root = TempDir();
+  const auto plant = [](const std::string& path, const std::string& product) {
+    WriteTextFile(path, R"({"product":")" + product + R"("})");
+    ASSERT_EQ(chown(path.c_str(), 4242, 4242), 0);
+  };
+  WriteTextFile(root + "/.ruvelo.json", R"({"product":"mine"})");
+  plant(root + "/shared/.ruvelo.json", "planted");
+  MakeDir(root + "/shared/repo/.git");
+  MakeDir(root + "/shared/repo/src");
+
+  // Above the work tree the planted file is passed over, and the search
+  // goes on to the user's own.
+  base::Result<FoundRepo> found = FindRepo(root + "/shared/repo/src");
+  ASSERT_TRUE(found.ok()) << found.error().Message();
+  EXPECT_EQ(found->Path, root + "/.ruvelo.json");
+  EXPECT_EQ(found->Repo->Product, "mine");
+  EXPECT_EQ(found->Ignored, std::vector<std::string>{root + "/shared/.ruvelo.json"});
+  // Without a work tree, the working directory's own file is no exception.
+  found = FindRepo(root + "/shared");
+  EXPECT_EQ(found->Path, root + "/.ruvelo.json");
+  EXPECT_EQ(found->Ignored, std::vector<std::string>{root + "/shared/.ruvelo.json"});
+
+  // Inside it, whoever owns the file: at its root and below.
+  plant(root + "/shared/repo/.ruvelo.json", "checkout");
+  found = FindRepo(root + "/shared/repo/src");
+  EXPECT_EQ(found->Path, root + "/shared/repo/.ruvelo.json");
+  EXPECT_EQ(found->Repo->Product, "checkout");
+  EXPECT_TRUE(found->Ignored.empty());
+  plant(root + "/shared/repo/src/.ruvelo.json", "deeper");
+  EXPECT_EQ(FindRepo(root + "/shared/repo/src")->Repo->Product, "deeper");
+}
+
 TEST(FindRepoRoot, StopsAtTheNearestGitEntry) {
   const std::string root = TempDir();
   MakeDir(root + "/project/.git");
@@ -84,7 +119,7 @@ TEST(WriteRepo, WritesIndentedJSONWithoutEmptyMembers) {
   ASSERT_FALSE(WriteRepo(path, Repo{.Product = "p2"}));
   EXPECT_EQ(*base::ReadFile(path), "{\n  \"product\": \"p2\"\n}\n");
   EXPECT_EQ(WriteRepo("/nonexistent/.ruvelo.json", Repo{}).Message(),
-            "open /nonexistent/.ruvelo.json: no such file or directory");
+            "write /nonexistent/.ruvelo.json: resolve /nonexistent/.ruvelo.json: no such file or directory");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ base::Result<Settings> Resolve(const std::string& cwd, const Getenv& getenv, con
   base::Result<FoundRepo> repo = FindRepo(cwd);
   if (!repo.ok()) return repo.error();
   s.RepoFile = repo->Path;
+  s.IgnoredRepoFiles = std::move(repo->Ignored);
 
   take(s.Output, nullptr, s.User.Output, "");
   if (repo->Repo) {

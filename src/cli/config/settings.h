@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "json/record.h"
@@ -64,6 +65,8 @@ struct Settings {
   std::string Output;
   bool AllowHTTP = false;
   std::string RepoFile;
+  // Repository files passed over because another user owns them.
+  std::vector<std::string> IgnoredRepoFiles;
   std::string UserFile;
   config::User User;
 };

@@ -57,6 +57,18 @@ base::Error SaveUser(const std::string& path, const User& user) {
   return base::WriteFileAtomic(path, json::Dump(json::Encode(user)) + "\n", 0600, ".config-", ".json");
 }
 
+base::Error UpdateUser(const std::string& path, const std::function<base::Result<bool>(User&)>& change) {
+  if (base::Error e = base::MkdirAll(base::DirName(path), 0700)) return e;
+  const base::Result<base::FileLock> lock = base::LockFile(base::LockPathFor(path));
+  if (!lock.ok()) return lock.error();
+  base::Result<User> user = LoadUser(path);
+  if (!user.ok()) return user.error();
+  base::Result<bool> changed = change(*user);
+  if (!changed.ok()) return changed.error();
+  if (!*changed) return base::Error();
+  return SaveUser(path, *user);
+}
+
 std::string User::Token(std::string_view server) const {
   base::Result<std::string> key = client::NormalizeServer(server);
   if (!key.ok()) return "";

@@ -28,4 +28,10 @@ base::Result<User> LoadUser(const std::string& path);
 // 0600, which is then renamed over path. On failure nothing is left behind.
 base::Error SaveUser(const std::string& path, const User& user);
 
+// Loads the file afresh, lets change edit the record and saves it
+// (SaveUser) unless change answers false, all under a lock on a lock file
+// beside it, so that concurrent changes (two logins to two servers) wait
+// for each other and both land.
+base::Error UpdateUser(const std::string& path, const std::function<base::Result<bool>(User&)>& change);
+
 }  // namespace config

@@ -44,8 +44,9 @@ struct Protocol::Call {
   bool cancelled = false;  // guarded by mu_
 };
 
-int Nesting(std::string_view text) {
-  int depth = 0, deepest = 0;
+MessageShape Shape(std::string_view text) {
+  MessageShape shape{.nesting = 0, .values = 1};
+  int depth = 0;
   bool inString = false, escaped = false;
   for (const char c : text) {
     if (inString) {
@@ -59,12 +60,15 @@ int Nesting(std::string_view text) {
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
+      shape.nesting = std::max(shape.nesting, ++depth);
+      ++shape.values;
     } else if (c == ']' || c == '}') {
       --depth;
+    } else if (c == ',') {
+      ++shape.values;
     }
   }
-  return deepest;
+  return shape;
 }
 
 Protocol::Protocol(std::function<void(std::string)> send, size_t maxConcurrent)
@@ -103,9 +107,14 @@ void Protocol::onSubscription(std::string method, RequestHandler accept) {
 void Protocol::receive(const base::Context& ctx, std::string_view line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
   if (line.find_first_not_of(" \t") == std::string_view::npos) return;
-  if (Nesting(line) > kMaxNesting) {
+  const MessageShape shape = Shape(line);
+  if (shape.nesting > kMaxNesting) {
     answer(nullptr, Reply::Error(kInvalidRequest, "message nested more than " + std::to_string(kMaxNesting) +
                                                       " levels deep"));
+    return;
+  }
+  if (shape.values > kMaxValues) {
+    answer(nullptr, Reply::Error(kInvalidRequest, "message of more than " + std::to_string(kMaxValues) + " values"));
     return;
   }
   // Outside input in general reads bad bytes as U+FFFD, but a protocol

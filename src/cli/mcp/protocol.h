@@ -57,6 +57,11 @@ using OtherRequestHandler =
 // Messages nested deeper than this are refused unread: nothing legitimate
 // comes close, and deep nesting is how a peer exhausts a parser's stack.
 inline constexpr int kMaxNesting = 64;
+// Messages of more values than this are refused unread too. The largest
+// arguments of a tool hold a few hundred, while every value costs a parsed
+// message far more than its text: a line of 16 MiB of empty objects would
+// take a gigabyte.
+inline constexpr size_t kMaxValues = 100000;
 
 class Protocol {
  public:
@@ -135,8 +140,14 @@ class Protocol {
   bool stopping_ = false;
 };
 
-// How deeply the JSON text nests arrays and objects (brackets inside
-// strings do not count).
-int Nesting(std::string_view text);
+// What decides a JSON text's cost to parse, read without parsing it: how
+// deeply it nests arrays and objects, and about how many values it holds
+// (one more than its commas and opening brackets). Marks inside strings do
+// not count.
+struct MessageShape {
+  int nesting = 0;
+  size_t values = 0;
+};
+MessageShape Shape(std::string_view text);
 
 }  // namespace mcp

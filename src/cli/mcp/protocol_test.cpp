@@ -62,6 +62,8 @@ TEST(Protocol, AnswersMalformedMessagesWithTheirErrors) {
       {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"batches are not supported"}})"},
       {R"("ping")", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"a message must be a JSON object"}})"},
       {std::string(65, '[') + std::string(65, ']'), R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"message nested more than 64 levels deep"}})"},
+      {"[" + std::string(100000, ',') + "]", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"message of more than 100000 values"}})"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"echo","params":{"s":")" + std::string(100000, ',') + R"("}})", R"({"jsonrpc":"2.0","id":1,"result":{"s":")" + std::string(100000, ',') + R"("}})"},
       {R"({"jsonrpc":"2.0","id":1,"method":"echo","params":{"s":"[[[[{{{{"}})", R"({"jsonrpc":"2.0","id":1,"result":{"s":"[[[[{{{{"}})"},
   };
   for (const auto& c : cases) {

@@ -66,6 +66,10 @@ void readLines(const std::shared_ptr<StdioTransport::State>& state, base::Reader
     if (!state->beginRead()) return;
     base::Result<size_t> n = in.Read(buf.data(), buf.size());
     state->endRead();
+    if (!n.ok() && n.error().Is(base::ErrCanceled())) {
+      state->push(Event{Event::done, "", {}});  // an interrupt ends the session, as it ends next's wait
+      return;
+    }
     if (!n.ok() && !peerGone(n.error())) {
       state->push(Event{Event::failed, "", n.error()});
       return;

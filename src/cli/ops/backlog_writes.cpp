@@ -71,7 +71,7 @@ base::Result<std::string> Session::initialStatus(Ctx ctx, const std::string& ent
 base::Result<RequirementDetail> Session::CreateBacklogItem(Ctx ctx, const NewBacklogItem& in) {
   std::string kind = base::ToLower(base::TrimSpace(in.Kind));
   if (kind.empty()) kind = "task";
-  if (kind != "task" && kind != "requirement") {
+  if (!isOneOf(RequirementKinds(), kind)) {
     return base::New("kind must be task or requirement, not " + base::Quote(in.Kind));
   }
   client::RequirementCreate body{.Kind = kind,

@@ -33,6 +33,24 @@ struct CampaignView {
   }
 };
 
+// One line of the campaign list. Active marks the campaign that `utest`
+// records into: the first whose status is "active".
+struct CampaignSummary {
+  std::string ID;
+  std::string Name;
+  std::string Status;
+  bool Active = false;
+  std::string StartsAt;
+  std::string EndsAt;
+
+  static constexpr auto Fields() {
+    return json::fields(field("id", &CampaignSummary::ID), field("name", &CampaignSummary::Name),
+                        field("status", &CampaignSummary::Status), field("active", &CampaignSummary::Active),
+                        field("starts_at", &CampaignSummary::StartsAt, omitempty),
+                        field("ends_at", &CampaignSummary::EndsAt, omitempty));
+  }
+};
+
 // The campaign, or none with a message saying why.
 struct CampaignStatusView {
   std::optional<CampaignView> Campaign;

@@ -28,22 +28,49 @@ base::Result<CampaignView> Session::campaignView(Ctx ctx, const client::Campaign
   return v;
 }
 
-base::Result<CampaignStatusView> Session::CampaignStatus(Ctx ctx, std::string_view ref) {
-  auto list = fetchAlongside<Shared<std::vector<client::Campaign>>>(
-      ctx, [&] { return campaigns(ctx); }, {Lookup::Environments});
+base::Result<std::vector<CampaignSummary>> Session::ListCampaigns(Ctx ctx) {
+  auto list = campaigns(ctx);
   if (!list.ok()) return list.error();
-  client::Campaign campaign;
-  if (!ref.empty()) {
-    auto found = match<client::Campaign>(
-        "campaign", ref, **list, [](const auto& c) { return c.ID; }, [](const auto& c) { return c.Name; },
-        [&](const client::Campaign& c) { return base::EqualFold(c.Name, ref); });
-    if (!found.ok()) return found.error();
-    campaign = std::move(*found);
-  } else {
-    const client::Campaign* active = activeCampaign(**list);
-    if (active == nullptr) return CampaignStatusView{std::nullopt, "no testing campaign is active"};
-    campaign = *active;
+  const client::Campaign* active = activeCampaign(**list);
+  std::vector<CampaignSummary> out;
+  out.reserve((*list)->size());
+  for (const client::Campaign& c : **list) {
+    out.push_back({c.ID, c.Name, c.Status, &c == active, c.StartsAt, c.EndsAt});
   }
+  return out;
+}
+
+base::Result<client::Campaign> Session::findCampaign(Ctx ctx, std::string_view ref) {
+  auto list = campaigns(ctx);
+  if (!list.ok()) return list.error();
+  const std::string trimmed(base::TrimSpace(ref));
+  auto found = match<client::Campaign>(
+      "campaign", ref, **list, [](const auto& c) { return c.ID; }, [](const auto& c) { return c.Name; },
+      [&](const client::Campaign& c) { return base::EqualFold(c.Name, trimmed); });
+  if (found.ok() || found.error().As<NotFoundError>() == nullptr) return found;
+  std::vector<std::string> names;
+  for (const client::Campaign& c : **list) names.push_back(c.Name);
+  return base::Make<NotFoundError>("campaign", trimmed, std::move(names));
+}
+
+base::Result<CampaignStatusView> Session::CampaignStatus(Ctx ctx, std::string_view ref) {
+  // The environments, which name the results, go out with the campaigns.
+  client::Campaign campaign;
+  bool noneActive = false;
+  if (base::Error e = alongside(ctx,
+                                {[&] {
+                                  if (!ref.empty()) return base::Store(findCampaign(ctx, ref), campaign);
+                                  auto list = campaigns(ctx);
+                                  if (!list.ok()) return list.error();
+                                  const client::Campaign* active = activeCampaign(**list);
+                                  noneActive = active == nullptr;
+                                  if (active != nullptr) campaign = *active;
+                                  return base::Error();
+                                }},
+                                {Lookup::Environments})) {
+    return e;
+  }
+  if (noneActive) return CampaignStatusView{std::nullopt, "no testing campaign is active"};
 
   std::optional<CampaignView> view;
   std::vector<client::CampaignResult> results;

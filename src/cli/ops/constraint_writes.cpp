@@ -4,16 +4,16 @@
 
 #include "base/text.h"
 #include "cli/ops/errors.h"
+#include "cli/ops/match.h"
 #include "cli/ops/session.h"
 #include "client/errors.h"
 
 namespace ops {
 
 base::Result<std::string> normalizeCompliance(std::string_view text) {
-  static constexpr std::array<std::string_view, 3> kStates = {"not_assessed", "met", "violated"};
   std::string state = base::ToLower(base::TrimSpace(text));
   std::replace(state.begin(), state.end(), ' ', '_');
-  if (std::find(kStates.begin(), kStates.end(), state) != kStates.end()) return state;
+  if (isOneOf(ComplianceStates(), state)) return state;
   return base::New("compliance must be one of not_assessed, met, violated, not " + base::Quote(state));
 }
 

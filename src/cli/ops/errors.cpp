@@ -4,7 +4,11 @@
 
 namespace ops {
 
-std::string NotFoundError::Text() const { return "no " + Kind + " matches " + base::Quote(Ref); }
+std::string NotFoundError::Text() const {
+  std::string text = "no " + Kind + " matches " + base::Quote(Ref);
+  if (!Known.empty()) text += "; known: " + base::Join(Known, ", ");
+  return text;
+}
 
 std::string AmbiguousError::Text() const {
   return base::Quote(Ref) + " matches several " + Kind + "s: " + base::Join(Matches, ", ");

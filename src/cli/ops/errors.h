@@ -9,14 +9,18 @@
 
 namespace ops {
 
-// "no <kind> matches <quoted ref>"; exits with code 3 on the command line.
+// "no <kind> matches <quoted ref>", followed by "; known: a, b" where the
+// kind has few enough items to name them all (campaigns); exits with code 3
+// on the command line.
 class NotFoundError final : public base::ErrorValue {
  public:
-  NotFoundError(std::string kind, std::string ref) : Kind(std::move(kind)), Ref(std::move(ref)) {}
+  NotFoundError(std::string kind, std::string ref, std::vector<std::string> known = {})
+      : Kind(std::move(kind)), Ref(std::move(ref)), Known(std::move(known)) {}
   std::string Text() const override;
 
   std::string Kind;
   std::string Ref;
+  std::vector<std::string> Known;
 };
 
 // "<quoted ref> matches several <kind>s: a, b"; exits with code 1.

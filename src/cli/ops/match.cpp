@@ -1,5 +1,7 @@
 #include "cli/ops/match.h"
 
+#include <algorithm>
+
 namespace ops {
 namespace {
 
@@ -39,12 +41,28 @@ bool IsDocumentFileName(std::string_view name) {
   return false;
 }
 
+const std::vector<std::string>& Criticalities() {
+  static const std::vector<std::string> values = {"critical", "high", "medium", "low"};
+  return values;
+}
+
+const std::vector<std::string>& RequirementKinds() {
+  static const std::vector<std::string> values = {"requirement", "task"};
+  return values;
+}
+
+const std::vector<std::string>& ComplianceStates() {
+  static const std::vector<std::string> values = {"not_assessed", "met", "violated"};
+  return values;
+}
+
+bool isOneOf(const std::vector<std::string>& values, std::string_view value) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
 int rank(std::string_view criticality) {
-  if (criticality == "critical") return 0;
-  if (criticality == "high") return 1;
-  if (criticality == "medium") return 2;
-  if (criticality == "low") return 3;
-  return 4;
+  const std::vector<std::string>& all = Criticalities();
+  return static_cast<int>(std::find(all.begin(), all.end(), criticality) - all.begin());
 }
 
 bool validCriticality(std::string_view criticality) { return rank(criticality) < 4; }

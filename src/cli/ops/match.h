@@ -24,6 +24,13 @@ bool IsIdentifier(std::string_view text);
 // holds no path separator.
 bool IsDocumentFileName(std::string_view name);
 
+// The values some fields take, in the order help lists them; checks and
+// shell completion read them here.
+const std::vector<std::string>& Criticalities();     // critical, high, medium, low
+const std::vector<std::string>& RequirementKinds();  // requirement, task
+const std::vector<std::string>& ComplianceStates();  // not_assessed, met, violated
+bool isOneOf(const std::vector<std::string>& values, std::string_view value);
+
 // The sort rank of a criticality: critical 0, high 1, medium 2, low 3,
 // anything else 4.
 int rank(std::string_view criticality);

@@ -8,7 +8,7 @@
 namespace ops {
 
 base::Result<std::vector<RequirementSummary>> Session::ListRequirements(Ctx ctx, const RequirementQuery& q) {
-  if (!q.Kind.empty() && q.Kind != "requirement" && q.Kind != "task") {
+  if (!q.Kind.empty() && !isOneOf(RequirementKinds(), q.Kind)) {
     return base::New("unknown kind " + base::Quote(q.Kind) + " (want requirement or task)");
   }
   // Each item becomes its summary as the answer is decoded, so a long list
@@ -136,7 +136,7 @@ base::Result<std::vector<ConstraintSummary>> Session::ListConstraints(Ctx ctx, c
     if (!id.ok()) return id.error();
     categoryID = *id;
   }
-  if (!q.Compliance.empty() && q.Compliance != "not_assessed" && q.Compliance != "met" && q.Compliance != "violated") {
+  if (!q.Compliance.empty() && !isOneOf(ComplianceStates(), q.Compliance)) {
     return base::New("unknown compliance state " + base::Quote(q.Compliance) + " (want not_assessed, met or violated)");
   }
   std::vector<ConstraintSummary> out;

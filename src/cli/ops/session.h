@@ -268,8 +268,13 @@ class Session {
   // service knows neither.
   base::Result<std::optional<linkTarget>> requirementOrConstraint(Ctx ctx, const std::string& identifier);
 
-  // Testing campaigns: the active one (empty reference) or a named one.
+  // Testing campaigns: the list in the service's order; the active one
+  // (empty reference) or a named one.
+  base::Result<std::vector<CampaignSummary>> ListCampaigns(Ctx ctx);
   base::Result<CampaignStatusView> CampaignStatus(Ctx ctx, std::string_view ref);
+  // The campaign named by ID or name; one that matches nothing is a
+  // NotFoundError that names the campaigns there are.
+  base::Result<client::Campaign> findCampaign(Ctx ctx, std::string_view ref);
   // The campaign with its progress, without the attention list.
   base::Result<CampaignView> campaignView(Ctx ctx, const client::Campaign& c);
 

@@ -21,6 +21,18 @@ struct StatusCounts {
   }
 };
 
+// A test that ran more than once in the run and failed only some times.
+struct FlakyTest {
+  std::string TestIdentifier;
+  int64_t FailedAttempts = 0, Attempts = 0;
+
+  static constexpr auto Fields() {
+    return json::fields(field("test_identifier", &FlakyTest::TestIdentifier),
+                        field("failed_attempts", &FlakyTest::FailedAttempts),
+                        field("attempts", &FlakyTest::Attempts));
+  }
+};
+
 // What utest read, sent and got back.
 struct TestRunView {
   std::string Format;  // the format of each input, joined with ","
@@ -28,13 +40,15 @@ struct TestRunView {
   std::string Branch;
   StatusCounts Parsed;
   std::vector<std::string> Errors;
+  std::vector<FlakyTest> Flaky;
   std::optional<client::TestRunReport> Report;  // none when nothing was sent
   bool TestsFailed = false;
 
   static constexpr auto Fields() {
     return json::fields(field("format", &TestRunView::Format), field("revision", &TestRunView::Revision, omitempty),
                         field("branch", &TestRunView::Branch, omitempty), field("parsed", &TestRunView::Parsed),
-                        field("errors", &TestRunView::Errors), field("report", &TestRunView::Report),
+                        field("errors", &TestRunView::Errors), field("flaky", &TestRunView::Flaky, omitempty),
+                        field("report", &TestRunView::Report),
                         field("tests_failed", &TestRunView::TestsFailed));
   }
 };

@@ -8,6 +8,8 @@ namespace output {
 namespace {
 
 constexpr size_t kPadding = 2;
+// How much aligned output is held before it is written.
+constexpr size_t kPiece = 64 * 1024;
 
 struct Cell {
   std::string_view text;
@@ -18,12 +20,14 @@ using Line = std::vector<Cell>;  // the last cell is the unaligned remainder
 
 class formatter {
  public:
-  explicit formatter(std::vector<Line> lines) : lines_(std::move(lines)) {}
+  formatter(base::Writer& w, std::vector<Line> lines, bool finalNewline)
+      : w_(w), lines_(std::move(lines)), finalNewline_(finalNewline) {}
 
-  std::string run() {
+  base::Error run() {
     widths_.clear();
     format(0, lines_.size());
-    return std::move(out_);
+    if (!err_ && !out_.empty()) err_ = w_.Write(out_);
+    return err_;
   }
 
  private:
@@ -39,7 +43,8 @@ class formatter {
       size_t width = 0;
       size_t j = i;
       for (; j < end && column < lines_[j].size() - 1; ++j) {
-        width = std::max(width, lines_[j][column].width + kPadding);
+        const size_t cell = lines_[j][column].width;
+        if (cell <= kMaxColumnWidth) width = std::max(width, cell + kPadding);
       }
       widths_.push_back(width);
       format(i, j);
@@ -52,32 +57,41 @@ class formatter {
   }
 
   void write(size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
+    for (size_t i = begin; i < end && !err_; ++i) {
       const Line& line = lines_[i];
-      std::string text;
+      const size_t start = out_.size();
       for (size_t c = 0; c + 1 < line.size(); ++c) {
-        text.append(line[c].text);
-        if (c < widths_.size()) text.append(widths_[c] - line[c].width, ' ');
+        out_.append(line[c].text);
+        if (c >= widths_.size()) continue;
+        // A cell too wide to count for its column is followed by the
+        // padding alone.
+        out_.append(line[c].width <= kMaxColumnWidth ? widths_[c] - line[c].width : kPadding, ' ');
       }
-      text.append(line.back().text);
-      while (!text.empty() && text.back() == ' ') text.pop_back();
-      out_ += text;
-      out_ += '\n';
+      out_.append(line.back().text);
+      while (out_.size() > start && out_.back() == ' ') out_.pop_back();
+      if (i + 1 < lines_.size() || finalNewline_) out_ += '\n';
+      if (out_.size() >= kPiece) {
+        err_ = w_.Write(out_);
+        out_.clear();
+      }
     }
   }
 
+  base::Writer& w_;
   std::vector<Line> lines_;
+  bool finalNewline_;
   std::vector<size_t> widths_;
   std::string out_;
+  base::Error err_;
 };
 
 }  // namespace
 
-std::string Align(std::string_view text) {
+base::Error Align(base::Writer& w, std::string_view text) {
   std::vector<Line> lines;
   bool trailingNewline = !text.empty() && text.back() == '\n';
   if (trailingNewline) text.remove_suffix(1);
-  if (text.empty() && !trailingNewline) return "";
+  if (text.empty() && !trailingNewline) return {};
   size_t start = 0;
   while (true) {
     const size_t nl = text.find('\n', start);
@@ -99,9 +113,7 @@ std::string Align(std::string_view text) {
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
-  std::string out = formatter(std::move(lines)).run();
-  if (!trailingNewline && !out.empty()) out.pop_back();
-  return out;
+  return formatter(w, std::move(lines), trailingNewline).run();
 }
 
 }  // namespace output

@@ -26,18 +26,62 @@ TEST(ParseFormat, Words) {
   EXPECT_EQ(bad.error().Message(), "unknown output format \" yaml\" (want table, md or json)");
 }
 
+std::string aligned(std::string_view text) {
+  base::StringWriter w;
+  EXPECT_FALSE(Align(w, text));
+  return w.str();
+}
+
 TEST(Align, WidestCellPlusTwoInCodePointsAndNoTrailingBlanks) {
-  EXPECT_EQ(Align("ID\tTITLE\tFLAGS\nFR-1\tÄrger → x\tactive\nFR-12\tb\t\n"),
+  EXPECT_EQ(aligned("ID\tTITLE\tFLAGS\nFR-1\tÄrger → x\tactive\nFR-12\tb\t\n"),
             "ID     TITLE      FLAGS\n"
             "FR-1   Ärger → x  active\n"
             "FR-12  b\n");
-  EXPECT_EQ(Align(""), "");
-  EXPECT_EQ(Align("no tabs\n"), "no tabs\n");
+  EXPECT_EQ(aligned(""), "");
+  EXPECT_EQ(aligned("no tabs\n"), "no tabs\n");
+  EXPECT_EQ(aligned("a\tb\nccc\td"), "a    b\nccc  d");
 }
 
 TEST(Align, ColumnsSpanOnlyConsecutiveLinesThatHaveThem) {
   // The short middle line ends the first column's block.
-  EXPECT_EQ(Align("a\tb\nlonger\nccc\td\n"), "a  b\nlonger\nccc  d\n");
+  EXPECT_EQ(aligned("a\tb\nlonger\nccc\td\n"), "a  b\nlonger\nccc  d\n");
+}
+
+TEST(Align, ACellWiderThanTheLimitDoesNotWidenItsColumn) {
+  const std::string wide(kMaxColumnWidth + 1, 'w');
+  const std::string widest(kMaxColumnWidth, 'x');
+  EXPECT_EQ(aligned("ID\tTITLE\tPRIO\nFR-1\t" + wide + "\t1\nFR-2\tshort\t2\n"),
+            "ID    TITLE  PRIO\n"
+            "FR-1  " + wide + "  1\n"
+            "FR-2  short  2\n");
+  // A cell at the limit still sets the width; only wider ones print past it.
+  EXPECT_EQ(aligned(widest + "\t1\n" + wide + "\t2\nx\t3\n"),
+            widest + "  1\n" + wide + "  2\nx" + std::string(kMaxColumnWidth + 1, ' ') + "3\n");
+}
+
+// Thousands of lines are written in pieces, never more than a piece and a
+// line at once, and come out as one text would.
+TEST(Align, WritesLinesInPiecesAsTheyAreLaidOut) {
+  struct pieces : base::Writer {
+    std::string text;
+    size_t largest = 0, writes = 0;
+    base::Error Write(std::string_view data) override {
+      text.append(data);
+      largest = std::max(largest, data.size());
+      ++writes;
+      return {};
+    }
+  };
+  std::string input, want;
+  for (int i = 0; i < 20000; ++i) {
+    input += "FR-" + std::to_string(i) + "\tTitle\n";
+    want += "FR-" + std::to_string(i) + std::string(10 - std::to_string(i).size() - 3, ' ') + "Title\n";
+  }
+  pieces w;
+  ASSERT_FALSE(Align(w, input));
+  EXPECT_EQ(w.text, want);
+  EXPECT_GT(w.writes, 3u);
+  EXPECT_LT(w.largest, size_t{80 * 1024});
 }
 
 TEST(Record, ThreeForms) {

@@ -41,6 +41,15 @@ std::string results(const ops::CampaignView& c) {
 
 }  // namespace
 
+base::Error Campaigns(base::Writer& w, output::Format f, const std::vector<ops::CampaignSummary>& list) {
+  std::vector<Row> rows;
+  rows.reserve(list.size());
+  for (const ops::CampaignSummary& c : list) {
+    rows.push_back({c.Name, c.Status, c.Active ? "yes" : "no", orDash(datePart(c.StartsAt)), orDash(datePart(c.EndsAt))});
+  }
+  return table(w, f, "No testing campaigns.", {"Name", "Status", "Active", "Starts", "Ends"}, rows);
+}
+
 void campaignKV(doc& d, const ops::CampaignView& c) {
   d.kv("Status", c.Status);
   d.kv("Verdict", c.Verdict);

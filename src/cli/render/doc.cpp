@@ -5,12 +5,15 @@
 namespace render {
 
 void doc::h(int level, std::string_view title) {
-  buf_.append(static_cast<size_t>(level), '#').append(" ").append(title).append("\n\n");
+  buf_.append(static_cast<size_t>(level), '#').append(" ");
+  base::AppendEscapedControls(buf_, title);
+  buf_.append("\n\n");
 }
 
 void doc::text(std::string_view body) {
   const std::string_view trimmed = base::TrimSpace(body);
-  buf_.append(trimmed.empty() ? std::string_view("_none_") : trimmed).append("\n\n");
+  base::AppendEscapedControls(buf_, trimmed.empty() ? std::string_view("_none_") : trimmed);
+  buf_.append("\n\n");
 }
 
 void doc::list(const std::vector<std::string>& items) {
@@ -18,7 +21,11 @@ void doc::list(const std::vector<std::string>& items) {
     buf_.append("_none_\n\n");
     return;
   }
-  for (const std::string& item : items) buf_.append("- ").append(item) += '\n';
+  for (const std::string& item : items) {
+    buf_.append("- ");
+    base::AppendEscapedControls(buf_, item);
+    buf_ += '\n';
+  }
   buf_ += '\n';
 }
 
@@ -28,8 +35,14 @@ void doc::table(const std::vector<std::string>& headers, const std::vector<Row>&
 
 void doc::kv(std::string_view label, std::string_view value) {
   if (value.empty()) return;
-  buf_.append("- **").append(label).append(":** ").append(value) += '\n';
+  buf_.append("- **");
+  base::AppendEscapedControls(buf_, label);
+  buf_.append(":** ");
+  base::AppendEscapedControls(buf_, value);
+  buf_ += '\n';
 }
+
+void doc::raw(std::string_view s) { base::AppendEscapedControls(buf_, s); }
 
 std::string doc::str() const {
   std::string out = buf_;

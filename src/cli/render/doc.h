@@ -1,6 +1,8 @@
 // A Markdown document under construction. Renderers append headings,
 // paragraphs, lists, tables and properties in order and write the whole
-// document once.
+// document once. Everything appended is service or report text, or the
+// renderer's own around it: its control characters are escaped
+// (base::EscapeControls) as it goes in.
 #pragma once
 
 #include <string>
@@ -30,8 +32,10 @@ class doc {
   // "- **label:** value"; nothing for an empty value.
   void kv(std::string_view label, std::string_view value);
   void gap() { buf_ += '\n'; }
-  // Appends text unchanged.
-  void raw(std::string_view s) { buf_.append(s); }
+  // Appends text as it is but for escaped control characters.
+  void raw(std::string_view s);
+  // What was appended so far, as it stands.
+  const std::string& raw() const { return buf_; }
 
   // The document with exactly one final line feed.
   std::string str() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "cli/render/console_markdown.h"
 #include "cli/render/doc.h"
 #include "cli/render/rows.h"
 
@@ -30,8 +31,18 @@ std::string codeBlock(std::string_view info, std::string_view body) {
   return fence + std::string(info) + "\n" + std::string(body) + "\n" + fence + "\n\n";
 }
 
-base::Error Document(base::Writer& w, const ops::DocumentDetail& v) {
-  doc d;
+namespace {
+
+// The view in three parts: what comes before the content (title and
+// properties, up to the Content heading), the content, and the links and
+// comments after it.
+struct documentParts {
+  doc before, content, after;
+};
+
+documentParts parts(const ops::DocumentDetail& v) {
+  documentParts p;
+  doc& d = p.before;
   d.h(1, v.Identifier + " " + v.Title);
   d.kv("Format", v.Format);
   d.kv("State", v.State);
@@ -45,18 +56,33 @@ base::Error Document(base::Writer& w, const ops::DocumentDetail& v) {
   d.gap();
   d.h(2, "Content");
   if (v.Format == "markdown") {
-    d.text(v.Body);
+    p.content.text(v.Body);
   } else {
-    d.raw(codeBlock(v.Format, v.Body));
+    p.content.raw(codeBlock(v.Format, v.Body));
   }
-  d.h(2, "Requirements");
-  d.list(refLines(v.Requirements));
-  d.h(2, "Constraints");
-  d.list(refLines(v.Constraints));
-  d.h(2, "Test cases");
-  d.list(refLines(v.TestCases));
-  comments(d, v.Comments);
-  return d.write(w);
+  doc& after = p.after;
+  after.h(2, "Requirements");
+  after.list(refLines(v.Requirements));
+  after.h(2, "Constraints");
+  after.list(refLines(v.Constraints));
+  after.h(2, "Test cases");
+  after.list(refLines(v.TestCases));
+  comments(after, v.Comments);
+  return p;
+}
+
+}  // namespace
+
+base::Error Document(base::Writer& w, const ops::DocumentDetail& v) {
+  const documentParts p = parts(v);
+  return w.Write(p.before.raw() + p.content.raw() + p.after.str());
+}
+
+base::Error DocumentAtConsole(base::Writer& w, const ops::DocumentDetail& v, const ConsoleStyle& style) {
+  const documentParts p = parts(v);
+  return w.Write(ConsoleMarkdown(p.before.str(), style) + "\n" +
+                 ConsoleQuoted(ConsoleMarkdown(p.content.str(), style), style) + "\n" +
+                 ConsoleMarkdown(p.after.str(), style));
 }
 
 base::Error Revisions(base::Writer& w, output::Format f, const std::vector<ops::RevisionView>& list) {
@@ -74,10 +100,10 @@ base::Error Diff(base::Writer& w, const ops::DocumentDiffView& v) {
   if (v.Unified.empty()) notes.emplace_back("content unchanged");
   std::string text;
   if (!notes.empty()) {
-    text = v.Document + " revision " + std::to_string(v.From) + " → " + std::to_string(v.To) + ": " +
+    text = base::EscapeControls(v.Document) + " revision " + std::to_string(v.From) + " → " + std::to_string(v.To) + ": " +
            base::Join(notes, ", ") + "\n";
   }
-  text += v.Unified;
+  base::AppendEscapedControls(text, v.Unified);
   return w.Write(text);
 }
 

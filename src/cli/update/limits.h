@@ -12,6 +12,7 @@
 namespace update {
 
 inline constexpr size_t kMaxRecordBytes = 64 << 10;  // a release record or checksum list
+inline constexpr size_t kMaxSignatureBytes = 4 << 10;  // a checksum list's signature file
 inline constexpr size_t kMaxArchiveBytes = 100 << 20;
 inline constexpr size_t kMaxExecutableBytes = 200 << 20;  // once extracted
 

@@ -144,15 +144,36 @@ base::Result<update::Release> Client::Release(const base::Context& ctx, const st
   return rel;
 }
 
-base::Result<std::string> Client::Download(const base::Context& ctx, const std::string& version, std::string_view os,
-                                           std::string_view arch) const {
+base::Result<SignedSums> Client::Sums(const base::Context& ctx, const std::string& version) const {
+  if (!Valid(version)) return NotAReleaseVersion(version);
+  const std::string dir = base() + "/" + version + "/";
+  auto notSigned = [&](const std::string& why) {
+    return base::New(version + ": the release is not signed by a key this build of ruvelo trusts, so it was not "
+                     "installed (" + why + ")");
+  };
+
+  base::Result<std::string> list = get(ctx, dir + "SHA256SUMS", kMaxRecordBytes);
+  if (!list.ok()) return list.error();
+  const base::Result<std::string> file = get(ctx, dir + "SHA256SUMS.sig", kMaxSignatureBytes);
+  // A site that cannot be reached says so; whatever else keeps the
+  // signature from being read (none there, one too large) leaves the
+  // release unsigned.
+  if (!file.ok() && file.error().As<client::TransportError>()) return file.error();
+  if (!file.ok()) return notSigned(file.error().Message());
+  const base::Result<Signature> sig = ParseSignature(*file);
+  if (!sig.ok()) return notSigned("SHA256SUMS.sig: " + sig.error().Message());
+  std::optional<PublicKey> signer = SignerOf(Keys, *list, *sig);
+  if (!signer) return notSigned("SHA256SUMS.sig was made by another key, or for another list");
+  return SignedSums{std::move(*list), std::move(*signer)};
+}
+
+base::Result<std::string> Client::Download(const base::Context& ctx, const std::string& version,
+                                           const SignedSums& sums, std::string_view os, std::string_view arch) const {
   if (!Valid(version)) return NotAReleaseVersion(version);
   const std::string dir = base() + "/" + version + "/";
   const std::string name = ArchiveName(version, os, arch);
 
-  const base::Result<std::string> sums = get(ctx, dir + "SHA256SUMS", kMaxRecordBytes);
-  if (!sums.ok()) return sums.error();
-  const std::optional<std::string> want = lookupSum(*sums, name);
+  const std::optional<std::string> want = lookupSum(sums.list, name);
   if (!want) return base::New(version + " has no build for " + std::string(os) + "/" + std::string(arch));
 
   const base::Result<std::string> archive = get(ctx, dir + name, kMaxArchiveBytes, true);

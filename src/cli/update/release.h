@@ -5,6 +5,7 @@
 //   <base>/latest.json
 //   <base>/<version>/release.json
 //   <base>/<version>/SHA256SUMS
+//   <base>/<version>/SHA256SUMS.sig   the makers' signature of SHA256SUMS (signature.h)
 //   <base>/<version>/<ArchiveName(version, os, arch)>
 #pragma once
 
@@ -13,10 +14,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/context.h"
 #include "base/error.h"
 #include "base/result.h"
+#include "cli/update/signature.h"
 #include "client/http.h"
 #include "json/record.h"
 
@@ -35,6 +38,12 @@ struct Release {
 // The site has no such release (it answered 404). Compare by identity.
 const base::Error& ErrReleaseNotFound();
 
+// A release's checksum list, whose signature a trusted key made.
+struct SignedSums {
+  std::string list;
+  PublicKey signer;
+};
+
 // Whether site may be a release site's base URL: whatever its checksum list
 // vouches for is installed, so it must be reached over HTTPS (plain HTTP
 // only on this machine) and name a host.
@@ -45,6 +54,9 @@ class Client {
   std::string Base;                      // the site's base URL, one that CheckSite accepts
   std::string UserAgent;                 // sent when not empty
   std::shared_ptr<client::Engine> HTTP;  // absent: the shared engine; every call is bounded by its context only
+  // The keys a release must be signed with, one of them: with none, no
+  // release is ever taken.
+  std::vector<PublicKey> Keys;
   // Told how much of the archive has arrived, out of how much (0: unknown).
   std::function<void(size_t received, size_t total)> Progress;
 
@@ -53,10 +65,15 @@ class Client {
   // The record of the given release version ("<version>: release not found"
   // when the site has none).
   base::Result<update::Release> Release(const base::Context& ctx, const std::string& version) const;
+  // The checksum list of the given release version, once its signature
+  // was found to be made by one of Keys. Any other signature, or none, is
+  // the error that the release was not installed.
+  base::Result<SignedSums> Sums(const base::Context& ctx, const std::string& version) const;
   // The executable of the release for os and arch, from an archive whose
-  // size and checksum were verified before it was opened.
-  base::Result<std::string> Download(const base::Context& ctx, const std::string& version, std::string_view os,
-                                     std::string_view arch) const;
+  // size and checksum in the signed list sums were verified before it was
+  // opened.
+  base::Result<std::string> Download(const base::Context& ctx, const std::string& version, const SignedSums& sums,
+                                     std::string_view os, std::string_view arch) const;
 
   // The base URL without trailing slashes.
   std::string base() const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/sha256.h"
 #include "base/text.h"
 #include "buildinfo/buildinfo.h"
@@ -28,19 +30,30 @@ void putPlatforms(TestSite& site, const std::string& version, int apiLevel) {
   site.putRelease(version, apiLevel, tgz);
   site.put("/" + version + "/" + zipName, zip);
   const std::string upper = base::ToUpper(base::SHA256Hex(tgz));
-  site.put("/" + version + "/SHA256SUMS", "0123abcd  " + tgzName + "\n" +      // a digest of the wrong length
-                                              upper + " *" + tgzName + "\n" +  // binary mode, upper case
-                                              base::SHA256Hex(zip) + "  " + zipName + "\n");
+  site.putSums(version, "0123abcd  " + tgzName + "\n" +      // a digest of the wrong length
+                            upper + " *" + tgzName + "\n" +  // binary mode, upper case
+                            base::SHA256Hex(zip) + "  " + zipName + "\n");
 }
 
-// A client of the site with an engine of its own, untouched by the
-// environment's proxy settings.
+PublicKey trusted(const TestKey& key) { return *ParsePublicKey(key.publicKey()); }
+
+// A client of the site that trusts the key it signs with, with an engine of
+// its own, untouched by the environment's proxy settings.
 Client clientOf(const TestSite& site) {
   static const auto engine = std::make_shared<client::Engine>(client::Engine::Options{});
-  return Client{.Base = site.url() + "//", .UserAgent = "ruvelo/test", .HTTP = engine};
+  return Client{.Base = site.url() + "//", .UserAgent = "ruvelo/test", .HTTP = engine, .Keys = {trusted(site.key)}};
 }
 
 const base::Context kBackground;
+
+// The executable of a release, as an update takes it: from its signed
+// checksum list.
+base::Result<std::string> download(const Client& c, const std::string& version, std::string_view os,
+                                   std::string_view arch) {
+  const base::Result<SignedSums> sums = c.Sums(kBackground, version);
+  if (!sums.ok()) return sums.error();
+  return c.Download(kBackground, version, *sums, os, arch);
+}
 
 TEST(ReleaseClient, FetchesTheLatestAndNamedReleases) {
   TestSite site;
@@ -80,7 +93,7 @@ TEST(ReleaseClient, ReportsMissingReleases) {
     const auto rel = c.Release(kBackground, bad);
     ASSERT_FALSE(rel.ok());
     EXPECT_EQ(rel.error().Message(), "\"" + std::string(bad) + "\" is not a release version like v1.2.3");
-    const auto exe = c.Download(kBackground, bad, "linux", "amd64");
+    const auto exe = download(c, bad, "linux", "amd64");
     ASSERT_FALSE(exe.ok());
     EXPECT_EQ(exe.error().Message(), rel.error().Message());
   }
@@ -132,19 +145,19 @@ TEST(ReleaseClient, DownloadsAndVerifiesTheExecutable) {
   putPlatforms(site, "v1.2.3", 3);
   const Client c = clientOf(site);
 
-  const auto own = c.Download(kBackground, "v1.2.3", buildinfo::OS(), buildinfo::Arch());
+  const auto own = download(c, "v1.2.3", buildinfo::OS(), buildinfo::Arch());
   ASSERT_TRUE(own.ok()) << own.error().Message();
   EXPECT_EQ(*own, kOwnExe);
 
-  const auto windows = c.Download(kBackground, "v1.2.3", "windows", "amd64");
+  const auto windows = download(c, "v1.2.3", "windows", "amd64");
   ASSERT_TRUE(windows.ok()) << windows.error().Message();
   EXPECT_EQ(*windows, kWindowsExe);
 
-  const auto none = c.Download(kBackground, "v1.2.3", "plan9", "arm");
+  const auto none = download(c, "v1.2.3", "plan9", "arm");
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error().Message(), "v1.2.3 has no build for plan9/arm");
 
-  const auto missing = c.Download(kBackground, "v1.0.0", "linux", "amd64");
+  const auto missing = download(c, "v1.0.0", "linux", "amd64");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().Message(), "GET " + site.url() + "/v1.0.0/SHA256SUMS: release not found");
 }
@@ -159,7 +172,7 @@ TEST(ReleaseClient, RefusesArchivesThatFailTheirChecks) {
   // Listed with their true digest, so only the archive itself is at fault.
   auto listed = [&](const std::string& archive) {
     site.put(path, archive);
-    site.put("/v1.2.3/SHA256SUMS", base::SHA256Hex(archive) + "  " + name + "\n");
+    site.putSums("v1.2.3", base::SHA256Hex(archive) + "  " + name + "\n");
   };
   const struct {
     std::string archive;
@@ -173,7 +186,7 @@ TEST(ReleaseClient, RefusesArchivesThatFailTheirChecks) {
   };
   for (const auto& tc : corrupt) {
     listed(tc.archive);
-    const auto got = c.Download(kBackground, "v1.2.3", "linux", "amd64");
+    const auto got = download(c, "v1.2.3", "linux", "amd64");
     ASSERT_FALSE(got.ok()) << tc.message;
     EXPECT_TRUE(got.error().Message().starts_with(tc.message)) << got.error().Message();
   }
@@ -181,18 +194,86 @@ TEST(ReleaseClient, RefusesArchivesThatFailTheirChecks) {
   // Tampered: the archive no longer matches its listed digest.
   listed(makeArchive(archiveFormat::tarGz, {{"ruvelo", kOwnExe}}));
   site.put(path, makeArchive(archiveFormat::tarGz, {{"ruvelo", "evil"}}));
-  const auto tampered = c.Download(kBackground, "v1.2.3", "linux", "amd64");
+  const auto tampered = download(c, "v1.2.3", "linux", "amd64");
   ASSERT_FALSE(tampered.ok());
   EXPECT_EQ(tampered.error().Message(), name + ": checksum mismatch; the download is damaged or was tampered with");
+}
+
+TEST(ReleaseClient, TakesOnlyAChecksumListATrustedKeySigned) {
+  TestSite site;
+  putPlatforms(site, "v1.2.3", 3);
+  const std::string list = site.body("/v1.2.3/SHA256SUMS");
+  const TestKey first, other;
+  Client c = clientOf(site);
+  c.Keys.insert(c.Keys.begin(), trusted(first));
+
+  // Signed by the second of the two keys trusted.
+  const auto sums = c.Sums(kBackground, "v1.2.3");
+  ASSERT_TRUE(sums.ok()) << sums.error().Message();
+  EXPECT_EQ(sums->list, list);
+  EXPECT_EQ(sums->signer.fingerprint, trusted(site.key).fingerprint);
+  EXPECT_EQ(sums->signer.fingerprint.size(), 16u);
+  EXPECT_EQ(site.requests(), (std::vector<std::string>{"/v1.2.3/SHA256SUMS", "/v1.2.3/SHA256SUMS.sig"}));
+  // The signature's line end is the signing tool's choice.
+  const std::string sig = site.body("/v1.2.3/SHA256SUMS.sig");
+  for (const std::string& file : {sig.substr(0, sig.size() - 1), sig.substr(0, sig.size() - 1) + "\r\n"}) {
+    site.put("/v1.2.3/SHA256SUMS.sig", file);
+    EXPECT_TRUE(c.Sums(kBackground, "v1.2.3").ok());
+  }
+
+  const std::string notSigned =
+      "v1.2.3: the release is not signed by a key this build of ruvelo trusts, so it was not installed (";
+  const std::string badFile = "SHA256SUMS.sig: not an ECDSA signature in base64 on one line, as `openssl dgst "
+                              "-sha256 -sign` makes it";
+  const std::string otherKey = "SHA256SUMS.sig was made by another key, or for another list";
+  const struct {
+    std::string what;
+    std::function<void()> damage;
+    std::string why;
+  } cases[] = {
+      {"list changed after signing", [&] { site.put("/v1.2.3/SHA256SUMS", list + "\n"); }, otherKey},
+      {"no signature", [&] { site.put("/v1.2.3/SHA256SUMS.sig", "", 404); },
+       "GET " + site.url() + "/v1.2.3/SHA256SUMS.sig: release not found"},
+      {"untrusted key", [&] { site.putSums("v1.2.3", list, &other); }, otherKey},
+      {"another release's signature", [&] { site.put("/v1.2.3/SHA256SUMS.sig", site.key.sign("other list")); },
+       otherKey},
+      {"not base64", [&] { site.put("/v1.2.3/SHA256SUMS.sig", "MEUCIQ!!"); }, badFile},
+      {"two lines", [&] { site.put("/v1.2.3/SHA256SUMS.sig", sig + sig); }, badFile},
+      {"raw DER", [&] { site.put("/v1.2.3/SHA256SUMS.sig", *decodeBase64(sig.substr(0, sig.size() - 1))); },
+       badFile},
+      {"empty", [&] { site.put("/v1.2.3/SHA256SUMS.sig", ""); }, badFile},
+      {"oversized", [&] { site.put("/v1.2.3/SHA256SUMS.sig", sig + std::string(4096, ' ')); },
+       site.url() + "/v1.2.3/SHA256SUMS.sig: larger than 4096 bytes"},
+      {"server error", [&] { site.put("/v1.2.3/SHA256SUMS.sig", "", 500); },
+       "GET " + site.url() + "/v1.2.3/SHA256SUMS.sig: 500 Internal Server Error"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    putPlatforms(site, "v1.2.3", 3);
+    tc.damage();
+    const size_t before = site.requests().size();
+    const auto got = download(c, "v1.2.3", buildinfo::OS(), buildinfo::Arch());
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error().Message(), notSigned + tc.why + ")");
+    EXPECT_EQ(site.requestsAfter(before), (std::vector<std::string>{"/v1.2.3/SHA256SUMS", "/v1.2.3/SHA256SUMS.sig"}))
+        << "no archive is fetched";
+  }
+
+  // With no key trusted, nothing is signed.
+  putPlatforms(site, "v1.2.3", 3);
+  c.Keys.clear();
+  const auto untrusting = c.Sums(kBackground, "v1.2.3");
+  ASSERT_FALSE(untrusting.ok());
+  EXPECT_EQ(untrusting.error().Message(), notSigned + otherKey + ")");
 }
 
 TEST(ReleaseClient, StopsAnOversizedArchiveBeforeItsChecksum) {
   TestSite site;
   const std::string name = ArchiveName("v1.2.3", "linux", "amd64");
-  site.put("/v1.2.3/SHA256SUMS", std::string(64, '0') + "  " + name + "\n");
+  site.putSums("v1.2.3", std::string(64, '0') + "  " + name + "\n");
   site.putEndless("/v1.2.3/" + name);
 
-  const auto got = clientOf(site).Download(kBackground, "v1.2.3", "linux", "amd64");
+  const auto got = download(clientOf(site), "v1.2.3", "linux", "amd64");
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().Message(), site.url() + "/v1.2.3/" + name + ": larger than 104857600 bytes");
   EXPECT_LT(site.endlessBytes(), size_t{1} << 30) << "the client hung up at the limit";
@@ -243,7 +324,7 @@ TEST(ReleaseClient, FollowsRedirectsOnlyWhereAReleaseMayComeFrom) {
   site.redirect("/v1.2.3/" + name, site.url() + "/mirror/" + name);
   std::vector<std::pair<size_t, size_t>> progress;
   c.Progress = [&](size_t received, size_t total) { progress.emplace_back(received, total); };
-  const auto exe = c.Download(kBackground, "v1.2.3", buildinfo::OS(), buildinfo::Arch());
+  const auto exe = download(c, "v1.2.3", buildinfo::OS(), buildinfo::Arch());
   ASSERT_TRUE(exe.ok()) << exe.error().Message();
   EXPECT_EQ(*exe, kOwnExe);
   ASSERT_FALSE(progress.empty());

@@ -3,6 +3,7 @@
 // up halfway or not answer at all.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "base/sha256.h"
 #include "buildinfo/buildinfo.h"
 #include "cli/update/archive.h"
+#include "cli/update/testkeys.h"
 #include "client/test_server.h"
 
 namespace update {
@@ -76,12 +78,16 @@ class TestSite {
     return files_.at(path).body;
   }
   // A release: its record, the archive for the build's own platform and a
-  // checksum list that names it.
+  // checksum list that names it, signed by key.
   void putRelease(const std::string& version, int64_t apiLevel, const std::string& archive) {
     put("/" + version + "/release.json", record(version, apiLevel));
-    put("/" + version + "/SHA256SUMS",
-        base::SHA256Hex(archive) + "  " + ArchiveName(version, buildinfo::OS(), buildinfo::Arch()) + "\n");
+    putSums(version, base::SHA256Hex(archive) + "  " + ArchiveName(version, buildinfo::OS(), buildinfo::Arch()) + "\n");
     put(archivePath(version), archive);
+  }
+  // A checksum list for version, signed by signer.
+  void putSums(const std::string& version, const std::string& list, const TestKey* signer = nullptr) {
+    put("/" + version + "/SHA256SUMS", list);
+    put("/" + version + "/SHA256SUMS.sig", (signer ? *signer : key).sign(list));
   }
   void putLatest(const std::string& version, int64_t apiLevel) { put("/latest.json", record(version, apiLevel)); }
   // path answers with zeros without end, until the client hangs up.
@@ -105,11 +111,20 @@ class TestSite {
     std::lock_guard lock(mu_);
     return requests_;
   }
+  // The paths asked for after the first n.
+  std::vector<std::string> requestsAfter(size_t n) const {
+    std::lock_guard lock(mu_);
+    return std::vector<std::string>(requests_.begin() + std::min(n, requests_.size()), requests_.end());
+  }
   std::vector<std::string> userAgents() const {
     std::lock_guard lock(mu_);
     return userAgents_;
   }
   size_t endlessBytes() const { return endlessBytes_; }
+
+  // The key the releases put here are signed with, for the client under
+  // test to trust.
+  const TestKey& key = testReleaseKey();
 
  private:
   static std::string record(const std::string& version, int64_t apiLevel) {

@@ -200,9 +200,19 @@ const char* scanNumber(const char* p, const char* end) {
   return p;
 }
 
-// Reads a JSON number as a double. A number too large for a double fails; one
-// too small to tell from zero reads as such.
-const char* readNumber(const char* p, const char* end, double* value) {
+const char* scanLiteral(const char* p, const char* end, std::string_view word);
+
+// Reads Elapsed, a number of seconds. A duration that is no finite number,
+// one too large for a double (1e999) or the NaN and Infinity that some
+// writers put there, counts as 0: the duration is lost, the event is kept.
+// One too small to tell from zero reads as such.
+const char* readElapsed(const char* p, const char* end, double* value) {
+  for (std::string_view word : {"NaN", "Infinity", "-Infinity"}) {
+    if (const char* after = scanLiteral(p, end, word)) {
+      *value = 0;
+      return after;
+    }
+  }
   const char* after = scanNumber(p, end);
   if (after == nullptr) return nullptr;
   const auto [ptr, ec] = std::from_chars(p, after, *value);
@@ -211,8 +221,7 @@ const char* readNumber(const char* p, const char* end, double* value) {
   // from_chars reports underflow and overflow alike; strtod tells them apart.
   const std::string text(p, after);
   const double v = std::strtod(text.c_str(), nullptr);
-  if (std::isinf(v)) return nullptr;
-  *value = v;
+  *value = std::isinf(v) ? 0 : v;
   return after;
 }
 
@@ -353,7 +362,7 @@ bool eventDecoder::Decode(std::string_view line, event* ev) {
       // null leaves a known member as it is.
       p = scanLiteral(p, end, "null");
     } else if (index == kElapsed) {
-      p = readNumber(p, end, &ev->Elapsed);
+      p = readElapsed(p, end, &ev->Elapsed);
     } else if (index >= 0) {
       if (*p != '"') return false;
       p = readString(p + 1, end, texts_[index], textMember(ev, index));

@@ -67,8 +67,14 @@ TEST(EventDecoder, IgnoresUnknownMembersWhateverTheirValue) {
   EXPECT_EQ(ev.Action, "pass");
   EXPECT_DOUBLE_EQ(ev.Elapsed, 15);
   EXPECT_TRUE(d.Decode("{}", &ev));
-  EXPECT_TRUE(d.Decode(R"({"Elapsed":1e-400})", &ev));  // too small to tell from zero
-  EXPECT_EQ(ev.Elapsed, 0);
+  // Too small to tell from zero, too large for a double, or no number at all.
+  for (const char* elapsed : {"1e-400", "1e400", "-1e999", "NaN", "Infinity", "-Infinity"}) {
+    const std::string line = std::string(R"({"Action":"pass","Elapsed":)") + elapsed + "}";
+    ev.Elapsed = 1;
+    EXPECT_TRUE(d.Decode(line, &ev)) << elapsed;
+    EXPECT_EQ(ev.Elapsed, 0) << elapsed;
+    EXPECT_EQ(ev.Action, "pass") << elapsed;
+  }
   const std::string deep = "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"Action\":\"run\"}";
   ASSERT_TRUE(d.Decode(deep, &ev));
   EXPECT_EQ(ev.Action, "run");
@@ -88,7 +94,6 @@ TEST(EventDecoder, RejectsMalformedLinesAndWrongTypes) {
       R"({"Action":pass})",
       R"({"Action":5})",
       R"({"Elapsed":"0.5"})",
-      R"({"Elapsed":1e400})",
       R"({"Elapsed":01})",
       R"({"Elapsed":1.})",
       R"({"Elapsed":.5})",

@@ -6,7 +6,7 @@
 
 #include "ingest/gotest/event.h"
 #include "ingest/gotest/gotest.h"
-#include "ingest/gotest/lines.h"
+#include "ingest/report/lines.h"
 #include "base/text.h"
 
 namespace gotest {
@@ -151,7 +151,7 @@ class jsonParser {
 }  // namespace
 
 base::Result<report::Report> ParseJSON(base::Reader& in, bool qualify) {
-  lineReader lines(in);
+  report::lineReader lines(in);
   eventDecoder decoder;
   jsonParser parser(qualify);
   size_t events = 0;

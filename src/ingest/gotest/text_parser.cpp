@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ingest/gotest/gotest.h"
-#include "ingest/gotest/lines.h"
+#include "ingest/report/lines.h"
 
 namespace gotest {
 
@@ -154,7 +154,7 @@ class textParser {
 }  // namespace
 
 base::Result<report::Report> ParseText(base::Reader& in, bool qualify) {
-  lineReader lines(in);
+  report::lineReader lines(in);
   textParser parser(qualify);
   std::string_view line;
   while (true) {

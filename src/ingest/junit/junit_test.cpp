@@ -237,5 +237,39 @@ TEST(Parse, ReadsFromAReader) {
   EXPECT_EQ(r->Results[0].DurationMS, 500);
 }
 
+// Surefire with rerunFailingTestsCount: a test that passed on a rerun
+// keeps its failures as flakyFailure, one that never passed as
+// rerunFailure after its failure.
+TEST(Parse, RerunElementsAreAttemptsOfTheirTestCase) {
+  const report::Report r = parse(R"xml(<testsuite name="com.acme.RetryTest">
+  <testcase name="testFlaky" classname="com.acme.RetryTest" time="0.02" file="RetryTest.java" line="12">
+    <flakyFailure message="timeout" type="java.util.concurrent.TimeoutException">
+      <stackTrace>java.util.concurrent.TimeoutException: timeout
+	at com.acme.RetryTest.testFlaky(RetryTest.java:14)</stackTrace>
+      <system-out>first try</system-out>
+    </flakyFailure>
+  </testcase>
+  <testcase name="testBroken" classname="com.acme.RetryTest" time="0.01">
+    <failure message="no">first</failure>
+    <rerunFailure message="no"><stackTrace>second</stackTrace></rerunFailure>
+  </testcase>
+</testsuite>)xml");
+  report::Result flaky{"com.acme.RetryTest.testFlaky", "failed",
+                       "java.util.concurrent.TimeoutException: timeout\n"
+                       "\tat com.acme.RetryTest.testFlaky(RetryTest.java:14)\n--- stdout ---\nfirst try\n",
+                       0};
+  report::Result passed{"com.acme.RetryTest.testFlaky", "passed", "", 20};
+  for (report::Result* x : {&flaky, &passed}) {
+    x->Where = 1;
+  }
+  EXPECT_EQ(r.Results, (std::vector<report::Result>{
+                           flaky,
+                           passed,
+                           {"com.acme.RetryTest.testBroken", "failed", "no\nfirst\n", 10},
+                           {"com.acme.RetryTest.testBroken", "failed", "no\nsecond\n", 0},
+                       }));
+  EXPECT_EQ(r.Locations, (std::vector<report::Location>{{"RetryTest.java", 12}}));
+}
+
 }  // namespace
 }  // namespace junit

@@ -5,6 +5,12 @@
 
 namespace report {
 
+uint32_t AddLocation(std::vector<Location>& table, Location at) {
+  if (at.File.empty() || at.Line <= 0 || table.size() >= UINT32_MAX - 1) return 0;
+  table.push_back(std::move(at));
+  return static_cast<uint32_t>(table.size());
+}
+
 int64_t DurationMS(double seconds) {
   const double ms = seconds * 1000;
   // Converting a double outside the int64 range is undefined; such a

@@ -10,8 +10,9 @@
 namespace report {
 
 inline void PrintTo(const Result& r, std::ostream* os) {
-  *os << "{" << base::Quote(r.Identifier) << ", " << r.Status << ", " << base::Quote(r.Output) << ", " << r.DurationMS
-      << "ms}";
+  *os << "{" << base::Quote(r.Identifier) << ", " << r.Status << ", " << base::Quote(r.Output) << ", " << r.DurationMS << "ms";
+  if (r.Where != 0) *os << ", at #" << r.Where;
+  *os << "}";
 }
 
 }  // namespace report

@@ -1,10 +1,10 @@
-#include "ingest/gotest/lines.h"
+#include "ingest/report/lines.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-namespace gotest {
+namespace report {
 
 namespace {
 constexpr size_t kInitialBuffer = 64 * 1024;
@@ -22,6 +22,7 @@ base::Error lineReader::fill() {
   if (start_ > 0) {
     std::memmove(buf_.data(), buf_.data() + start_, end_ - start_);
     end_ -= start_;
+    base_ += start_;
     start_ = 0;
   }
   if (end_ == buf_.size()) {
@@ -54,6 +55,7 @@ base::Result<bool> lineReader::Next(std::string_view* line) {
     }
     std::string_view text(buf_.data() + start_, stop - start_);
     if (text.size() > maxLine_) return tooLong();
+    lineStart_ = base_ + start_;
     start_ = std::min(stop + 1, end_);
     // Editors on some systems start a file with a byte order mark; it is not
     // part of the first line.
@@ -65,4 +67,4 @@ base::Result<bool> lineReader::Next(std::string_view* line) {
   }
 }
 
-}  // namespace gotest
+}  // namespace report

@@ -1,11 +1,11 @@
-#include "ingest/junit/xml_reader.h"
+#include "ingest/xml/xml_reader.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-namespace junit {
+namespace xml {
 namespace {
 
 constexpr size_t kNone = std::string::npos;
@@ -390,4 +390,4 @@ base::Error ReadXML(base::Reader& in, XMLHandler& handler) {
   return reader(in, handler).run();
 }
 
-}  // namespace junit
+}  // namespace xml

@@ -18,7 +18,7 @@
 #include "base/error.h"
 #include "base/io.h"
 
-namespace junit {
+namespace xml {
 
 struct XMLAttribute {
   std::string_view name;  // as written, prefix included
@@ -40,8 +40,25 @@ class XMLHandler {
   virtual void text(std::string_view data) = 0;
 };
 
+// An element's or attribute's name without its namespace prefix: report
+// formats are matched by local name, whatever prefix a writer chose.
+// Inline, as the parsers call it for every element and attribute.
+inline std::string_view LocalName(std::string_view name) {
+  const size_t colon = name.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size()) return name;
+  return name.substr(colon + 1);
+}
+
+// The value of the attribute of that local name; empty when there is none.
+inline std::string_view Attribute(std::span<const XMLAttribute> attributes, std::string_view name) {
+  for (const XMLAttribute& a : attributes) {
+    if (LocalName(a.name) == name) return a.value;
+  }
+  return {};
+}
+
 // Reads the whole of in. A document that is not well formed fails with
 // "XML syntax error at byte N: ..." giving where the fault begins.
 base::Error ReadXML(base::Reader& in, XMLHandler& handler);
 
-}  // namespace junit
+}  // namespace xml

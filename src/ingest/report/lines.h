@@ -4,13 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "base/io.h"
 #include "base/result.h"
 
-namespace gotest {
+namespace report {
 
 inline constexpr size_t kMaxLine = 16 * 1024 * 1024;
 
@@ -24,6 +25,9 @@ class lineReader {
   // input; an error for a read failure or a line longer than the limit.
   base::Result<bool> Next(std::string_view* line);
 
+  // Where the line that Next gave last begins in the input, in bytes.
+  uint64_t LineStart() const { return lineStart_; }
+
  private:
   base::Reader& in_;
   size_t maxLine_;
@@ -31,10 +35,12 @@ class lineReader {
   size_t start_ = 0;  // first unread byte
   size_t end_ = 0;    // end of the buffered bytes
   size_t number_ = 0;
+  uint64_t base_ = 0;  // where buf_ begins in the input
+  uint64_t lineStart_ = 0;
   bool eof_ = false;
 
   base::Error fill();
   base::Error tooLong() const;
 };
 
-}  // namespace gotest
+}  // namespace report

@@ -1,4 +1,4 @@
-#include "ingest/gotest/lines.h"
+#include "ingest/report/lines.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "base/io_testing.h"
 
-namespace gotest {
+namespace report {
 namespace {
 
 using base::testing::TrickleReader;
@@ -66,4 +66,4 @@ TEST(LineReader, ReturnsTheReadError) {
 }
 
 }  // namespace
-}  // namespace gotest
+}  // namespace report

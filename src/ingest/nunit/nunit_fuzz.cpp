@@ -1,0 +1,12 @@
+// Fuzzes the NUnit 3 XML parser.
+#include <cstdint>
+#include <string>
+
+#include "ingest/nunit/nunit.h"
+#include "ingest/report/fuzz_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  base::StringReader in(std::string(reinterpret_cast<const char*>(data), size));
+  report::CheckFuzzedReport(nunit::Parse(in, true));
+  return 0;
+}

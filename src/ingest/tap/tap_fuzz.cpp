@@ -1,0 +1,12 @@
+// Fuzzes the TAP parser.
+#include <cstdint>
+#include <string>
+
+#include "ingest/tap/tap.h"
+#include "ingest/report/fuzz_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  base::StringReader in(std::string(reinterpret_cast<const char*>(data), size));
+  report::CheckFuzzedReport(tap::Parse(in, true));
+  return 0;
+}
