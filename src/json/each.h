@@ -24,14 +24,15 @@ class Each {
   Each(std::function<void(T&&)> take, std::function<void()> restart)
       : take_(std::move(take)), restart_(std::move(restart)) {}
 
-  // Decodes the member of the JSON object text; *found tells whether it is there.
-  base::Error decodeMember(std::string_view text, std::string_view member, bool* found) {
+  // Decodes the member of the JSON object text; *found tells whether it
+  // is there, *null whether it is null.
+  base::Error decodeMember(std::string_view text, std::string_view member, bool* found, bool* null) {
     static constexpr detail::Copies sameObject{
         [](const void* v) -> void* { return const_cast<void*>(v); },
         [](void* v, void*) { static_cast<Each*>(v)->flush(); },
         [](void*) {},
     };
-    return detail::DecodeInto(text, this, ops(), sameObject, member, found);
+    return detail::DecodeInto(text, this, ops(), sameObject, member, found, null);
   }
 
  private:
@@ -73,8 +74,9 @@ class Each {
 
 // DecodeMember for a list taken an element at a time.
 template <class T>
-base::Error DecodeMember(std::string_view text, std::string_view member, Each<T>& out, bool* found) {
-  return out.decodeMember(text, member, found);
+base::Error DecodeMember(std::string_view text, std::string_view member, Each<T>& out, bool* found,
+                         bool* null = nullptr) {
+  return out.decodeMember(text, member, found, null);
 }
 
 }  // namespace json
