@@ -160,6 +160,71 @@ TEST_F(Init, AgentsSetUpOnceAndKeepTheFilesOnTheSecondRun) {
   EXPECT_EQ(ruvelo({"agent-guide", "now"}).err, "ruvelo: agent-guide takes no arguments\n");
 }
 
+TEST_F(Init, AgentsRegisterTheServerForEveryHostWhoseFolderTheRepositoryHas) {
+  WriteTextFile(repo + "/.ruvelo.json", "{}");
+  MakeDir(repo + "/.vscode");
+  MakeDir(repo + "/.cursor");
+  const std::string theirs = R"({"inputs": [{"id": "key", "type": "promptString"}], "servers": {"docs": {"type": "http", "url": "https://example.com/mcp"}}})";
+  WriteTextFile(repo + "/.vscode/mcp.json", theirs);
+  auto o = ruvelo({"init", "--agents"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "File:     " + repo + "/.ruvelo.json (kept)\nMCP:      " + repo + "/.mcp.json (created)\nVS Code:  " +
+                       repo + "/.vscode/mcp.json (updated)\nCursor:   " + repo + "/.cursor/mcp.json (created)\nGuide:    " +
+                       repo + "/AGENTS.md (created)\n");
+  // VS Code's entries name their transport; its inputs and other servers stay.
+  const json::Document vscode = json::Document::parse(read(repo + "/.vscode/mcp.json"));
+  const json::Document before = json::Document::parse(theirs);
+  EXPECT_EQ(vscode["inputs"], before["inputs"]);
+  EXPECT_EQ(vscode["servers"]["docs"], before["servers"]["docs"]);
+  EXPECT_EQ(vscode["servers"]["ruvelo"].dump(), R"({"args":["mcp","--read-only"],"command":"ruvelo","type":"stdio"})");
+  EXPECT_EQ(read(repo + "/.cursor/mcp.json"), read(repo + "/.mcp.json"));
+  EXPECT_EQ(read(repo + "/.gemini/settings.json"), "(missing)");
+
+  // Running it again changes no byte.
+  std::vector<std::string> files;
+  for (const char* f : {"/.mcp.json", "/.vscode/mcp.json", "/.cursor/mcp.json", "/AGENTS.md"}) files.push_back(read(repo + f));
+  o = ruvelo({"init", "--agents", "-o", "json"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  const json::Document again = json::Document::parse(o.out);
+  EXPECT_EQ(again["hosts"].dump(), R"({"cursor":{"file":")" + repo + R"(/.cursor/mcp.json","state":"kept"},"vscode":{"file":")" +
+                                       repo + R"(/.vscode/mcp.json","state":"kept"}})");
+  EXPECT_EQ(again["mcp"]["state"], "kept");
+  size_t i = 0;
+  for (const char* f : {"/.mcp.json", "/.vscode/mcp.json", "/.cursor/mcp.json", "/AGENTS.md"}) EXPECT_EQ(read(repo + f), files[i++]) << f;
+
+  // Hosts named on the command line are set up, and only they, folder or not.
+  o = ruvelo({"init", "--agents", "--host", "gemini"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "File:        " + repo + "/.ruvelo.json (kept)\nGemini CLI:  " + repo +
+                       "/.gemini/settings.json (created)\nGuide:       " + repo + "/AGENTS.md (kept)\n");
+  EXPECT_EQ(json::Document::parse(read(repo + "/.gemini/settings.json"))["mcpServers"]["ruvelo"].dump(),
+            R"({"args":["mcp","--read-only"],"command":"ruvelo"})");
+
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"init", "--agents", "--host", "vscode,zed"}, "ruvelo: unknown host \"zed\"; the hosts are claude, vscode, cursor, gemini\n"},
+      {{"init", "--agents", "--host", ","}, "ruvelo: --host \",\" names no host; the hosts are claude, vscode, cursor, gemini\n"},
+      {{"init", "--host", "vscode"}, "ruvelo: --host needs --agents\n"},
+  };
+  for (const auto& [args, err] : refused) {
+    o = ruvelo(args);
+    EXPECT_EQ(o.code, 1) << err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, err);
+  }
+}
+
+TEST_F(Init, AHostFolderThatLinksOutOfTheRepositoryIsRefused) {
+  const std::string victim = TempDir();
+  WriteTextFile(repo + "/.ruvelo.json", repoFile());
+  ASSERT_EQ(symlink(victim.c_str(), (repo + "/.cursor").c_str()), 0);
+  const auto o = ruvelo({"init", "--agents", "--host", "cursor"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.err.rfind("ruvelo: write " + repo + "/.cursor/mcp.json: refusing to write through a symbolic link", 0),
+            0u)
+      << o.err;
+  EXPECT_EQ(DirEntries(victim).size(), 0u);
+}
+
 TEST_F(Init, MalformedMCPConfigIsRefusedAndLeftAlone) {
   WriteTextFile(repo + "/.mcp.json", "{\"mcpServers\": {\"a\": 1,}}\n");
   auto o = ruvelo({"init", "--agents"});

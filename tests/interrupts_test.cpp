@@ -102,7 +102,9 @@ TEST_F(Interrupts, LeaveAnExportsDocumentFilesWholeAndNoTemporaryFiles) {
     child.signal(SIGINT);
     code = child.wait();
     EXPECT_NE(code, -1);
-    if (shape.workLeft) EXPECT_NE(code, 0) << child.err();
+    if (shape.workLeft) {
+      EXPECT_NE(code, 0) << child.err();
+    }
 
     std::vector<std::string> names = base::testing::DirEntries(dir);
     EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("."); }), 0);
@@ -114,7 +116,9 @@ TEST_F(Interrupts, LeaveAnExportsDocumentFilesWholeAndNoTemporaryFiles) {
       EXPECT_TRUE(*text == "old" || *text == body(i)) << "DOC-" << i << " holds " << text->size() << " bytes";
       renewed += *text == body(i) ? 1 : 0;
     }
-    if (shape.workLeft) EXPECT_LT(renewed, shape.documents);
+    if (shape.workLeft) {
+      EXPECT_LT(renewed, shape.documents);
+    }
     mock().clearFaults();
   }
 }

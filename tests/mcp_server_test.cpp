@@ -113,6 +113,45 @@ TEST_F(McpServer, ListsTheToolsInOrderAndTheWriteToolsOnlyWhenNotReadOnly) {
   }
 }
 
+TEST_F(McpServer, TakesOtherMetaMembersAndTheBatchesOfTheRevisionThatHasThem) {
+  {
+    // A handshake-era client may put members of the modern prefix into
+    // "_meta" without a version; they do not make the request modern.
+    McpSession s(mcp({}));
+    s.initialize("2025-11-25");
+    const json::Value list =
+        s.request("tools/list", {{"_meta", {{"io.modelcontextprotocol/logLevel", "info"}}}})["result"];
+    EXPECT_EQ(list["tools"].size(), kReadTools.size() + kWriteTools.size());
+    EXPECT_FALSE(list.contains("resultType"));
+    s.send(RequestLine(s.nextID(), "tools/call",
+                       {{"name", "get_requirement"},
+                        {"arguments", {{"ref", "FR-1"}}},
+                        {"_meta", {{"io.modelcontextprotocol/clientInfo", {{"name", "x"}, {"version", "1"}}}}}}));
+    EXPECT_EQ(s.next()["result"]["structuredContent"]["identifier"], "FR-1");
+  }
+  const std::string batch = "[" + RequestLine(7, "tools/list", json::Value::object()) + "," +
+                            CallLine(8, "get_requirement", {{"ref", "FR-1"}}) + "," +
+                            R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":99}})" + "]";
+  for (const std::string version : {"2025-03-26", "2025-06-18", "2025-11-25"}) {
+    McpSession s(mcp({"--read-only"}));
+    s.initialize(version);
+    s.send(batch);
+    const json::Value answer = s.next();
+    if (version == "2025-03-26") {
+      ASSERT_TRUE(answer.is_array()) << answer.dump();
+      ASSERT_EQ(answer.size(), 2u);
+      EXPECT_EQ(answer[0]["id"], 7);
+      EXPECT_EQ(answer[0]["result"]["tools"].size(), kReadTools.size());
+      EXPECT_EQ(answer[1]["id"], 8);
+      EXPECT_EQ(answer[1]["result"]["structuredContent"]["identifier"], "FR-1");
+    } else {
+      EXPECT_EQ(rpcError(answer), "-32600 batches are not supported") << version;
+    }
+    // The session goes on with single messages either way.
+    EXPECT_EQ(s.request("ping", json::Value::object())["result"].dump(), "{}");
+  }
+}
+
 TEST_F(McpServer, BadInputGetsAnErrorAndTheServerGoesOn) {
   McpSession s(mcp());
   EXPECT_EQ(rpcError(s.request("tools/list", json::Value::object())),

@@ -71,8 +71,6 @@ TEST_F(McpToolChoice, ListsTheChosenToolsInCatalogueOrderAndInstructionsThatName
         "document_diff"}},
       {{"--tools", "backlog", "--exclude-tools", "list_constraints,get_constraint,create_constraint,update_constraint"},
        {"list_requirements", "get_requirement", "set_requirement_status", "create_backlog_item", "add_comment"}},
-      // Read-only wins over a list that names only write tools.
-      {{"--tools", "create_defect,add_comment", "--read-only"}, {}},
   };
   for (const auto& c : cases) {
     const std::string label = base::Join(c.flags, " ");
@@ -138,24 +136,38 @@ TEST_F(McpToolChoice, AToolLeftOutIsAnUnknownTool) {
   }
 }
 
-TEST_F(McpToolChoice, ANameThatIsNeitherAToolNorAGroupFailsBeforeAnythingIsServed) {
-  const std::string valid = "; the groups are context, backlog, structure, quality, campaigns, documents; the tools are " +
-                            base::Join(everyTool(), ", ") + "\n";
+// A name that matches nothing, separators alone and a choice that leaves
+// no tool all fail before anything is served.
+TEST_F(McpToolChoice, AChoiceThatServesNothingFailsBeforeAnythingIsServed) {
+  const auto unknown = [](const std::string& name) {
+    return "unknown tool or tool group \"" + name +
+           "\"; the groups are context, backlog, structure, quality, campaigns, documents; the tools are " +
+           base::Join(everyTool(), ", ");
+  };
   const struct {
     std::vector<std::string> flags;
-    std::string name;
+    std::string err;
   } cases[] = {
-      {{"--tools", "context,bakclog"}, "bakclog"},
-      {{"--tools", "Backlog", "--read-only"}, "Backlog"},
-      {{"--tools", "backlog", "--exclude-tools", "get_constraint, list_constrains"}, "list_constrains"},
+      {{"--tools", "context,bakclog"}, unknown("bakclog")},
+      {{"--tools", "Backlog", "--read-only"}, unknown("Backlog")},
+      {{"--tools", "backlog", "--exclude-tools", "get_constraint, list_constrains"}, unknown("list_constrains")},
+      // Read-only wins over a list that names only write tools.
+      {{"--read-only", "--tools", "create_defect"}, R"(--tools "create_defect" --read-only leaves no tool to serve)"},
+      {{"--tools", "get_context", "--exclude-tools", "get_context"},
+       R"(--tools "get_context" --exclude-tools "get_context" leaves no tool to serve)"},
+      {{"--exclude-tools", "context,backlog,structure,quality,campaigns,documents"},
+       R"(--exclude-tools "context,backlog,structure,quality,campaigns,documents" leaves no tool to serve)"},
+      // Separators alone would otherwise name nothing, and so every tool.
+      {{"--tools", ","}, R"(--tools "," names no tool or tool group)"},
+      {{"--tools", "get_context", "--exclude-tools", " , "}, R"(--exclude-tools " , " names no tool or tool group)"},
   };
   for (const auto& c : cases) {
     Invocation inv = mcp(c.flags);
     inv.input = RequestLine(1, "initialize", {{"protocolVersion", "2025-11-25"}}) + "\n";
     const Outcome o = run(inv);
-    EXPECT_EQ(o.code, 1) << c.name;
-    EXPECT_EQ(o.out, "") << c.name;
-    EXPECT_EQ(o.err, "ruvelo: unknown tool or tool group \"" + c.name + "\"" + valid);
+    EXPECT_EQ(o.code, 1) << c.err;
+    EXPECT_EQ(o.out, "") << c.err;
+    EXPECT_EQ(o.err, "ruvelo: " + c.err + "\n");
   }
 }
 

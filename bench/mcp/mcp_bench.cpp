@@ -6,7 +6,9 @@
 // the answer. That share is the call's round trip less the same operation
 // run directly in this process against the same service. Every agent host
 // puts the whole tools/list answer into the model's context, so its size
-// is printed for the tool sets an agent may choose.
+// is printed for the tool sets an agent may choose. On a generated product
+// far larger than the demo, each read tool's answer is measured with the
+// result budget and without: its bytes, bytes per listed item and time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/mcp/budget.h"
 #include "cli/ops/session.h"
 #include "support/cli.h"
 #include "support/mcp_session.h"
@@ -49,6 +52,79 @@ struct ToolCase {
   json::Value arguments;
   std::function<bool(ops::Session&, const base::Context&)> direct;
 };
+
+// One tool call's answer as it crosses the pipe, with its parts.
+struct Measured {
+  size_t answer = 0, text = 0, structured = 0, items = 0, total = 0;
+  double ms = 0;
+};
+
+Measured measure(McpSession& s, const std::string& tool, const json::Value& arguments, int runs) {
+  Measured m;
+  m.ms = medianMS(runs, [&] {
+    s.send(CallLine(s.nextID(), tool, arguments));
+    const std::optional<std::string> line = s.child().readLine();
+    check(line.has_value(), tool.c_str());
+    const json::Value result = json::Value::parse(*line)["result"];
+    check(!result.contains("isError"), tool.c_str());
+    const json::Value& structured = result["structuredContent"];
+    m.answer = line->size();
+    m.text = result["content"][0]["text"].get<std::string>().size();
+    m.structured = structured.dump().size();
+    m.items = structured.contains("items") ? structured["items"].size() : 0;
+    m.total = structured.value("total", m.items);
+  });
+  return m;
+}
+
+// Every read tool on the generated large product, with the budget and
+// without: what an agent gets, and what it would get.
+void largeProduct(const Ruvelo& base, int runs) {
+  MockService mock({.args = {"--generate", "large"}});
+  Ruvelo ruvelo = base;
+  ruvelo.env = {{"RUVELO_SERVER", mock.url()}, {"RUVELO_TOKEN", kOwnerToken}, {"RUVELO_PRODUCT", kDemoProduct}};
+  McpSession budgeted(ruvelo.invocation({"mcp", "--read-only"}));
+  McpSession whole(ruvelo.invocation({"mcp", "--read-only", "--max-result-chars", "0"}));
+  check(budgeted.initialize()["result"].is_object() && whole.initialize()["result"].is_object(), "initialize");
+
+  // An item of each kind to show, the first of its list.
+  const auto first = [&](const char* list, const char* key) {
+    return whole.call(list, json::Value::object())["structuredContent"]["items"][0][key];
+  };
+  const std::vector<std::pair<std::string, json::Value>> tools = {
+      {"get_context", json::Value::object()},
+      {"list_requirements", json::Value::object()},
+      {"get_requirement", {{"ref", first("list_requirements", "identifier")}}},
+      {"list_constraints", json::Value::object()},
+      {"get_constraint", {{"ref", first("list_constraints", "identifier")}}},
+      {"get_structure", json::Value::object()},
+      {"export_specification", json::Value::object()},
+      {"get_capability", {{"ref", "Expenses 1"}}},
+      {"list_defects", json::Value::object()},
+      {"get_defect", {{"ref", first("list_defects", "identifier")}}},
+      {"list_test_cases", json::Value::object()},
+      {"get_test_case", {{"ref", first("list_test_cases", "id")}}},
+      {"campaign_status", json::Value::object()},
+      {"list_documents", json::Value::object()},
+      {"get_document", {{"ref", "DOC-1"}}},
+      {"document_revisions", {{"ref", "DOC-1"}}},
+      {"document_diff", {{"ref", "DOC-1"}}},
+  };
+  std::printf("Generated large product (ruvelo-mock --generate large), median of %d calls:\n", runs);
+  std::printf("%-21s %9s %8s %8s %11s %8s %8s | %9s %8s %11s %8s\n", "tool", "answer", "text", "struct", "items",
+              "B/item", "ms", "unbudgeted", "items", "B/item", "ms");
+  for (const auto& [tool, arguments] : tools) {
+    const Measured b = measure(budgeted, tool, arguments, runs);
+    const Measured w = measure(whole, tool, arguments, runs);
+    const auto perItem = [](const Measured& m) { return m.items == 0 ? std::string("-") : std::to_string(m.answer / m.items); };
+    const std::string items = b.items == 0 ? "-" : std::to_string(b.items) + "/" + std::to_string(b.total);
+    std::printf("%-21s %9zu %8zu %8zu %11s %8s %8.1f | %9zu %8s %11s %8.1f\n", tool.c_str(), b.answer, b.text,
+                b.structured, items.c_str(), perItem(b).c_str(), b.ms, w.answer,
+                w.items == 0 ? "-" : std::to_string(w.items).c_str(), perItem(w).c_str(), w.ms);
+  }
+  std::printf("(answer: the JSON-RPC line; budget: %zu characters of text and structured content)\n\n",
+              mcp::kDefaultMaxResultChars);
+}
 
 }  // namespace
 
@@ -132,7 +208,9 @@ int main(int argc, char** argv) {
   s.child().write(lines);
   for (int i = 0; i < kInFlight; ++i) check(s.next().contains("result"), "call in flight");
   const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  std::printf("%d %s calls in flight at once: %.1f ms in all, %.3f ms per call (one at a time: %.3f ms)\n", kInFlight,
+  std::printf("%d %s calls in flight at once: %.1f ms in all, %.3f ms per call (one at a time: %.3f ms)\n\n", kInFlight,
               cases[0].tool, wall, wall / kInFlight, callMS);
+
+  largeProduct(ruvelo, std::max(3, runs / 40));
   return 0;
 }

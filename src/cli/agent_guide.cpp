@@ -1,10 +1,18 @@
 #include "cli/agent_guide.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "base/text.h"
+#include "cli/mcp/budget.h"
+#include "cli/mcp/choice.h"
+
 namespace cli {
+namespace {
 
 // Every `ruvelo …` span below is a command an agent may copy; a test runs
 // each one through the command tree's flag parsing.
-const std::string_view kAgentGuide = R"md(## Ruvelo (product definition, backlog and QA)
+constexpr std::string_view kBeforeTools = R"md(## Ruvelo (product definition, backlog and QA)
 
 This repository's product is managed in Ruvelo: its definition, documents,
 requirements and tasks, constraints, test cases, testing campaigns and
@@ -27,21 +35,30 @@ environment variable.
   schema, an interface). Read the documents that a requirement names before
   you write code against them.
 
-When the MCP server is configured in `.mcp.json` (`ruvelo init --agents`
-registers `ruvelo mcp --read-only`), the same reads are tools: `get_context`,
-`get_requirement`, `list_requirements`, `get_constraint`, `list_constraints`,
-`get_structure`, `get_capability`, `list_defects`, `get_defect`,
-`list_test_cases`, `get_test_case`, `campaign_status`, `list_documents`,
-`get_document`, `document_revisions` and `document_diff`. Unless the server
-runs with `--read-only`, the writes `set_requirement_status`,
-`set_defect_status`, `create_backlog_item`, `create_defect` and `add_comment`
-are tools too. Prefer the tools over the command line when they are offered.
-Every tool's definition costs context on every turn: to offer fewer, name the
-tool groups or tools in the server's `args` in `.mcp.json`, e.g.
-`"args": ["mcp", "--read-only", "--tools", "context,backlog,documents"]`
-(the groups are `context`, `backlog`, `structure`, `quality`, `campaigns`
-and `documents`; `--exclude-tools` leaves tools out instead).
+When the MCP server is set up for your agent host (`ruvelo init --agents`
+registers `ruvelo mcp --read-only` in `.mcp.json`, and in the files of VS
+Code, Cursor and Gemini CLI where the repository has their folders), the same
+reads, and unless the server runs with `--read-only` the writes, are tools.
+By group:
 
+)md";
+
+// Between the tools and the identifiers.
+constexpr std::string_view kToolNotes = R"md(
+Prefer the tools over the command line when they are offered. A tool result
+is never longer than the server's budget (%BUDGET% characters unless it was
+started with `--max-result-chars`): a list cut to fit ends with a line
+saying "N of M items shown" and the `offset` to call it again with (`offset`
+and `limit` page through every list tool), and a longer text ends with a
+notice naming where the whole of it is found. Every tool's definition costs
+context on every turn: to offer fewer, name the tool groups or tools in the
+server's `args`, e.g.
+`"args": ["mcp", "--read-only", "--tools", "context,backlog,documents"]`
+(`--exclude-tools` leaves tools out instead).
+)md";
+
+// After the tools, which the catalogue names.
+constexpr std::string_view kAfterTools = R"md(
 ### Identifiers
 
 Requirements, tasks and constraints are named by a category prefix and a
@@ -121,5 +138,38 @@ configuration error, 2 API or authentication error, 3 not found.
 - When a requirement is unclear, read its comments and its parent, then ask
   the user rather than inventing scope.
 )md";
+
+std::string quoted(const std::vector<std::string>& names) {
+  std::vector<std::string> spans;
+  for (const std::string& n : names) spans.push_back("`" + n + "`");
+  return base::Join(spans, ", ");
+}
+
+// One line per group of the catalogue, its reads before its writes.
+std::string toolsByGroup() {
+  std::string out;
+  for (const mcp::GroupTools& g : mcp::Groups()) {
+    std::vector<std::string> reads;
+    for (const std::string& t : g.tools) {
+      if (std::ranges::find(g.writes, t) == g.writes.end()) reads.push_back(t);
+    }
+    std::string line = "`" + std::string(g.group) + "`: " + quoted(reads);
+    if (!g.writes.empty()) line += (reads.empty() ? "writes " : "; writes ") + quoted(g.writes);
+    out += base::Wrap(line, 78, "- ", "  ");
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::string& agentGuide() {
+  static const std::string guide = [] {
+    std::string notes(kToolNotes);
+    const std::string_view placeholder = "%BUDGET%";
+    notes.replace(notes.find(placeholder), placeholder.size(), std::to_string(mcp::kDefaultMaxResultChars));
+    return std::string(kBeforeTools) + toolsByGroup() + notes + std::string(kAfterTools);
+  }();
+  return guide;
+}
 
 }  // namespace cli

@@ -2,10 +2,11 @@
 // `init --agents` adds to the repository's agent instructions.
 #pragma once
 
-#include <string_view>
+#include <string>
 
 namespace cli {
 
-extern const std::string_view kAgentGuide;
+// The guide, with every tool of the MCP catalogue named by its group.
+const std::string& agentGuide();
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/command.h"
+#include "cli/mcp/catalogue.h"
 #include "support/examples.h"
 
 namespace cli {
@@ -15,13 +16,31 @@ using testing_support::ruveloCommands;
 using testing_support::shellWords;
 
 TEST(AgentGuide, EveryCommandExampleParses) {
-  const testing_support::ExampleCheck examples = testing_support::checkExamples(codeSpans(kAgentGuide));
+  const testing_support::ExampleCheck examples = testing_support::checkExamples(codeSpans(agentGuide()));
   EXPECT_EQ(examples.problems, std::vector<std::string>{});
   EXPECT_GE(examples.commands, 40);
 }
 
+// The guide takes its tools from the catalogue; this catches a guide that
+// stops doing so, or a tool the line of its group leaves out.
+TEST(AgentGuide, NamesEveryToolOfTheCatalogueInTheLineOfItsGroup) {
+  const std::string& guide = agentGuide();
+  size_t named = 0;
+  for (const mcp::Entry& e : mcp::Tools(mcp::handlers{})) {
+    const std::string group = "\n- `" + std::string(mcp::kGroupNames[static_cast<size_t>(e.group)]) + "`: ";
+    const size_t start = guide.find(group);
+    ASSERT_NE(start, std::string::npos) << group;
+    const size_t end = guide.find("\n- ", start + 1);
+    const std::string line = guide.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    EXPECT_NE(line.find("`" + e.tool.Name + "`"), std::string::npos) << e.tool.Name << " not in" << line;
+    ++named;
+  }
+  EXPECT_EQ(named, 38u);
+  EXPECT_NE(guide.find("; writes `set_requirement_status`"), std::string::npos) << guide;
+}
+
 TEST(AgentGuide, EveryFlagNamedAloneExists) {
-  EXPECT_EQ(testing_support::unknownFlags(codeSpans(kAgentGuide)), std::vector<std::string>{});
+  EXPECT_EQ(testing_support::unknownFlags(codeSpans(agentGuide())), std::vector<std::string>{});
 }
 
 TEST(AgentGuide, ChecksCatchWrongExamples) {

@@ -23,8 +23,9 @@ std::string kindOf(const json::Document& j) {
 
 }  // namespace
 
-base::Result<agentFile> writeMCPConfig(const std::string& dir, bool force) {
-  agentFile result{base::JoinPath(dir, ".mcp.json"), "created"};
+base::Result<agentFile> writeMCPConfig(const std::string& dir, const agentHost& host, bool force) {
+  const std::string servers(host.servers);
+  agentFile result{base::JoinPath(dir, std::string(host.file)), "created"};
   const auto merge = [&](const std::optional<std::string>& text) -> base::Result<std::optional<std::string>> {
     json::Document config = json::Document::object();
     if (text) {
@@ -42,13 +43,13 @@ base::Result<agentFile> writeMCPConfig(const std::string& dir, bool force) {
         config = std::move(*parsed);
       }
       // A null list of servers is no list, as for any reader of the file.
-      if (config.contains("mcpServers") && config["mcpServers"].is_null()) config.erase("mcpServers");
-      if (config.contains("mcpServers")) {
-        const json::Document& servers = config["mcpServers"];
-        if (!servers.is_object()) {
-          return base::New(result.File + ": mcpServers is not an object: it is " + kindOf(servers));
+      if (config.contains(servers) && config[servers].is_null()) config.erase(servers);
+      if (config.contains(servers)) {
+        const json::Document& entries = config[servers];
+        if (!entries.is_object()) {
+          return base::New(result.File + ": " + servers + " is not an object: it is " + kindOf(entries));
         }
-        if (servers.contains("ruvelo") && !force) {
+        if (entries.contains("ruvelo") && !force) {
           result.State = "kept";
           return std::optional<std::string>();
         }
@@ -56,9 +57,18 @@ base::Result<agentFile> writeMCPConfig(const std::string& dir, bool force) {
     }
     // "ruvelo" from the search path, so the file works on every machine of
     // the repository; read-only, so an agent changes nothing unasked.
-    config["mcpServers"]["ruvelo"] = {{"command", "ruvelo"}, {"args", json::Document::array({"mcp", "--read-only"})}};
+    json::Document entry = {{"command", "ruvelo"}, {"args", json::Document::array({"mcp", "--read-only"})}};
+    if (host.typed) entry["type"] = "stdio";
+    config[servers]["ruvelo"] = std::move(entry);
     return std::optional<std::string>(json::Dump(config) + "\n");
   };
+  // A host named on the command line may not have its folder yet; one that
+  // is a link out of the repository is refused by the update below.
+  if (!host.folder.empty()) {
+    if (base::Error e = base::MkdirAll(base::JoinPath(dir, std::string(host.folder)), 0755)) {
+      return base::Wrap(e, "write " + result.File + ": " + e.Message());
+    }
+  }
   if (base::Error e = config::UpdateRepositoryFile(dir, result.File, merge)) return e;
   return result;
 }
@@ -78,7 +88,7 @@ base::Result<agentFile> appendAgentGuide(const std::string& dir) {
       content += '\n';
       result.State = "appended";
     }
-    content.append(kAgentGuideMarker).append("\n").append(kAgentGuide);
+    content.append(kAgentGuideMarker).append("\n").append(agentGuide());
     return std::optional<std::string>(std::move(content));
   };
   if (base::Error e = config::UpdateRepositoryFile(dir, result.File, append)) return e;

@@ -52,7 +52,7 @@ TEST(WriteMCPConfig, CreatesOrMergesKeepingEverythingElse) {
     const std::string dir = TempDir();
     const std::string path = dir + "/.mcp.json";
     if (c.before) WriteTextFile(path, *c.before);
-    base::Result<agentFile> r = writeMCPConfig(dir, c.force);
+    base::Result<agentFile> r = writeMCPConfig(dir, kAgentHosts[0], c.force);
     ASSERT_TRUE(r.ok()) << r.error().Message();
     EXPECT_EQ(r->File, path);
     EXPECT_EQ(r->State, c.state);
@@ -72,7 +72,7 @@ TEST(WriteMCPConfig, RefusesWhatItCannotMergeAndLeavesItAlone) {
     const std::string dir = TempDir();
     const std::string path = dir + "/.mcp.json";
     WriteTextFile(path, text);
-    base::Result<agentFile> r = writeMCPConfig(dir, true);
+    base::Result<agentFile> r = writeMCPConfig(dir, kAgentHosts[0], true);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().Message().substr(0, path.size() + message.size()), path + message);
     EXPECT_EQ(readText(path), text);
@@ -80,7 +80,7 @@ TEST(WriteMCPConfig, RefusesWhatItCannotMergeAndLeavesItAlone) {
 }
 
 TEST(AppendAgentGuide, PicksTheFileAndAppendsOnce) {
-  const std::string guide = std::string(kAgentGuideMarker) + "\n" + std::string(kAgentGuide);
+  const std::string guide = std::string(kAgentGuideMarker) + "\n" + agentGuide();
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;  // before

@@ -13,7 +13,13 @@
 // passes by default (HOME, PATH and a few more): settings then come from
 // the files, as an agent host's would.
 //
-// usage: node client.mjs <ruvelo executable> [write|narrow] [legacy|auto|pin]
+// With "large" the service holds a generated product far larger than the
+// result budget: every read tool without arguments answers within the
+// budget, a list that was cut says "N of M" in its text and in its
+// structured content, and paging with offset and limit through
+// list_requirements returns every item exactly once.
+//
+// usage: node client.mjs <ruvelo executable> [write|narrow|large] [legacy|auto|pin]
 
 const readTools = [
   ["get_context", {}],
@@ -77,7 +83,8 @@ const narrowed = [
 
 const writes = process.argv.slice(3).includes("write");
 const narrow = process.argv.slice(3).includes("narrow");
-const mode = process.argv.slice(3).find((a) => a !== "write" && a !== "narrow");
+const large = process.argv.slice(3).includes("large");
+const mode = process.argv.slice(3).find((a) => a !== "write" && a !== "narrow" && a !== "large");
 const negotiation = { legacy: "legacy", auto: "auto", pin: { pin: "2026-07-28" } }[mode];
 
 function fail(message) {
@@ -124,8 +131,7 @@ const checker =
   mode === undefined ? undefined : new (await import("@modelcontextprotocol/client/validators/ajv")).AjvJsonSchemaValidator();
 const outputSchemas = new Map(tools.map((t) => [t.name, t.outputSchema]));
 
-const calls = writes ? writeTools : narrow ? readTools.filter(([name]) => name === "get_requirement") : readTools;
-for (const [name, args] of calls) {
+async function call(name, args) {
   let result;
   try {
     result = await client.callTool({ name, arguments: args });
@@ -137,6 +143,45 @@ for (const [name, args] of calls) {
   if (result.content.length !== 1 || result.content[0].type !== "text") fail(`${name}: content ${JSON.stringify(result.content)}`);
   const check = checker?.getValidator(outputSchemas.get(name))(result.structuredContent);
   if (check && !check.valid) fail(`${name}: structured content does not match the output schema: ${check.errorMessage}`);
-  console.log(`${name}: ok`);
+  return result;
+}
+
+// The characters a result costs: its text and its structured content.
+const budget = 60000;
+const size = (r) => r.content[0].text.length + JSON.stringify(r.structuredContent).length;
+
+if (large) {
+  for (const t of tools) {
+    if (t.inputSchema.required?.length) continue;
+    const r = await call(t.name, {});
+    if (size(r) > budget) fail(`${t.name}: ${size(r)} characters`);
+    const s = r.structuredContent;
+    if (s.truncated) {
+      const notice = `${s.items.length} of ${s.total} items shown`;
+      if (!r.content[0].text.trimEnd().split("\n").pop().startsWith(notice)) fail(`${t.name}: no "${notice}" at the end`);
+    }
+    if (t.name === "get_context" && !/export_specification/.test(r.content[0].text)) fail("get_context names no way to the rest");
+    console.log(`${t.name}: ${s.truncated ? `${s.items.length} of ${s.total}` : "ok"}`);
+  }
+  const seen = new Set();
+  let total;
+  for (let offset = 0; ; ) {
+    const s = (await call("list_requirements", { offset, limit: 500 })).structuredContent;
+    for (const item of s.items) {
+      if (seen.has(item.identifier)) fail(`list_requirements: ${item.identifier} twice`);
+      seen.add(item.identifier);
+    }
+    if (s.truncated) total = s.total;
+    if (s.items.length === 0) break;
+    offset = s.truncated ? s.next_offset : offset + s.items.length;
+  }
+  if (seen.size !== total) fail(`list_requirements: ${seen.size} of ${total} items paged`);
+  console.log(`paged: ${seen.size}`);
+} else {
+  const calls = writes ? writeTools : narrow ? readTools.filter(([name]) => name === "get_requirement") : readTools;
+  for (const [name, args] of calls) {
+    await call(name, args);
+    console.log(`${name}: ok`);
+  }
 }
 await client.close();

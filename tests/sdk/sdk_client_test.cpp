@@ -31,9 +31,12 @@ std::string searchPath() {
   return path != nullptr ? path : "/usr/bin:/bin";
 }
 
+// The generated product that the result budget is measured on.
+const MockOptions kLargeProduct{.args = {"--generate", "large"}};
+
 // Runs client.mjs with these arguments against a fresh mock service.
-Outcome runClient(const std::vector<std::string>& args) {
-  MockService mock;
+Outcome runClient(const std::vector<std::string>& args, const MockOptions& product = {}) {
+  MockService mock(product);
   std::vector<std::string> all = {SDK_DIR "/client.mjs", RUVELO_BINARY};
   all.insert(all.end(), args.begin(), args.end());
   return run(Invocation{
@@ -60,6 +63,13 @@ TEST_F(McpSdkClient, CallsEveryWriteToolOfAServerThatIsNotReadOnly) {
   EXPECT_EQ(o.code, 0) << o.out << o.err;
 }
 
+TEST_F(McpSdkClient, ReadsALargeProductWithinTheResultBudget) {
+  const Outcome o = runClient({"large"}, kLargeProduct);
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_NE(o.out.find(" of 4000\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("paged: 4000\n"), std::string::npos) << o.out;
+}
+
 TEST_F(McpSdkClient, ListsTheToolsOfChosenGroupsAndCallsOne) {
   const Outcome o = runClient({"narrow"});
   EXPECT_EQ(o.code, 0) << o.out << o.err;
@@ -72,7 +82,8 @@ TEST_F(McpSdkClient, ListsTheToolsOfChosenGroupsAndCallsOne) {
 // would have them.
 class McpSdk2Client : public McpSdkClient {
  protected:
-  McpSdk2Client() : home_(base::testing::TempDir()), repo_(base::testing::TempDir()) {}
+  explicit McpSdk2Client(const MockOptions& product = {})
+      : mock_(product), home_(base::testing::TempDir()), repo_(base::testing::TempDir()) {}
 
   void SetUp() override {
     McpSdkClient::SetUp();
@@ -117,6 +128,17 @@ TEST_F(McpSdk2Client, PinnedToTheModernRevisionListsTheToolsOfChosenGroupsAndCal
   const Outcome o = runClient({"narrow", "pin"});
   EXPECT_EQ(o.code, 0) << o.out << o.err;
   EXPECT_EQ(o.out, "get_requirement: ok\n");
+}
+
+class McpSdk2ClientOfALargeProduct : public McpSdk2Client {
+ protected:
+  McpSdk2ClientOfALargeProduct() : McpSdk2Client(kLargeProduct) {}
+};
+
+TEST_F(McpSdk2ClientOfALargeProduct, PinnedToTheModernRevisionReadsItWithinTheResultBudget) {
+  const Outcome o = runClient({"large", "pin"});
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_NE(o.out.find("paged: 4000\n"), std::string::npos) << o.out;
 }
 
 TEST_F(McpSdk2Client, NegotiatesTheModernRevisionOrTheHandshakeAsAsked) {

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <algorithm>
+#include <map>
 #include <memory>
 
 #include "base/fs.h"
@@ -23,6 +25,7 @@ namespace {
 
 struct initOptions {
   std::string dir;
+  std::string hosts;
   bool force = false;
   bool agents = false;
 };
@@ -30,6 +33,7 @@ struct initOptions {
 struct initView {
   std::string File;
   std::optional<agentFile> Guide;
+  std::map<std::string, agentFile> Hosts;  // by host name, the host of .mcp.json aside
   bool Kept = false;
   std::optional<agentFile> MCP;
   std::optional<client::Product> Product;
@@ -37,6 +41,7 @@ struct initView {
 
   static constexpr auto Fields() {
     return json::fields(json::field("file", &initView::File), json::field("guide", &initView::Guide, json::omitempty),
+                        json::field("hosts", &initView::Hosts, json::omitempty),
                         json::field("kept", &initView::Kept, json::omitempty),
                         json::field("mcp", &initView::MCP, json::omitempty),
                         json::field("product", &initView::Product, json::omitempty),
@@ -97,12 +102,50 @@ base::Result<bool> exists(const std::string& path) {
   return usageErr(base::PathError("stat", path, errno));
 }
 
+std::vector<std::string> hostList() {
+  std::vector<std::string> names;
+  for (const agentHost& h : kAgentHosts) names.emplace_back(h.name);
+  return names;
+}
+
+std::string hostNames() { return base::Join(hostList(), ", "); }
+
+// The hosts to set up: those --host names, else the host of .mcp.json and
+// each host whose folder the repository has.
+base::Result<std::vector<const agentHost*>> chosenHosts(const std::string& dir, const std::string& list) {
+  std::vector<const agentHost*> out;
+  if (list.empty()) {
+    for (const agentHost& h : kAgentHosts) {
+      struct stat st {};
+      const std::string folder = base::JoinPath(dir, std::string(h.folder));
+      if (h.folder.empty() || (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) out.push_back(&h);
+    }
+    return out;
+  }
+  for (const std::string& part : base::Split(list, ",")) {
+    const std::string_view name = base::TrimSpace(part);
+    if (name.empty()) continue;
+    const auto host = std::ranges::find(kAgentHosts, name, &agentHost::name);
+    if (host == std::end(kAgentHosts)) {
+      return usageError("unknown host " + base::Quote(name) + "; the hosts are " + hostNames());
+    }
+    if (std::ranges::find(out, &*host) == out.end()) out.push_back(&*host);
+  }
+  if (out.empty()) return usageError("--host " + base::Quote(list) + " names no host; the hosts are " + hostNames());
+  // In the order of the table, whatever the order of the list.
+  std::ranges::sort(out);
+  return out;
+}
+
 base::Error runInit(const base::Context& ctx, App& app, const Args& args, const initOptions& o) {
   if (!args.empty()) return usageError("init takes no arguments");
+  if (!o.hosts.empty() && !o.agents) return usageError("--host needs --agents");
   const std::string dir = o.dir.empty() ? config::FindRepoRoot(app.io.Cwd) : base::AbsPath(app.io.Cwd, o.dir);
   initView view{.File = base::JoinPath(dir, config::kRepoFileName)};
   base::Result<bool> present = exists(view.File);
   if (!present.ok()) return present.error();
+  base::Result<std::vector<const agentHost*>> hosts = chosenHosts(dir, o.hosts);
+  if (!hosts.ok()) return hosts.error();
 
   std::vector<output::Field> fields;
   if (*present && !o.force) {
@@ -123,13 +166,19 @@ base::Error runInit(const base::Context& ctx, App& app, const Args& args, const 
   }
 
   if (o.agents) {
-    base::Result<agentFile> mcp = writeMCPConfig(dir, o.force);
-    if (!mcp.ok()) return mcp.error();
+    for (const agentHost* host : *hosts) {
+      base::Result<agentFile> mcp = writeMCPConfig(dir, *host, o.force);
+      if (!mcp.ok()) return mcp.error();
+      fields.push_back({std::string(host->label), mcp->File + " (" + mcp->State + ")"});
+      if (host == &kAgentHosts[0]) {
+        view.MCP = std::move(*mcp);
+      } else {
+        view.Hosts[std::string(host->name)] = std::move(*mcp);
+      }
+    }
     base::Result<agentFile> guide = appendAgentGuide(dir);
     if (!guide.ok()) return guide.error();
-    fields.push_back({"MCP", mcp->File + " (" + mcp->State + ")"});
     fields.push_back({"Guide", guide->File + " (" + guide->State + ")"});
-    view.MCP = std::move(*mcp);
     view.Guide = std::move(*guide);
   }
   return output::Record(*app.io.Stdout, app.format, "Initialized", fields, json::Encode(view));
@@ -147,9 +196,14 @@ Command initCommand() {
           [o](FlagSet& fs) {
             fs.String("dir", &o->dir, "directory to write .ruvelo.json to (default: repository root)",
                       FlagSet::Completion::Directory());
-            fs.Bool("force", &o->force, "overwrite an existing .ruvelo.json (and the ruvelo entry in .mcp.json)");
+            fs.Bool("force", &o->force,
+                    "overwrite an existing .ruvelo.json (and the ruvelo entry in each host's MCP file)");
             fs.Bool("agents", &o->agents,
                     "also register the MCP server in .mcp.json and add the agent guide to CLAUDE.md or AGENTS.md");
+            fs.String("host", &o->hosts,
+                      "with --agents, register the MCP server for these hosts (comma-separated: " + hostNames() +
+                          "; default: .mcp.json and each host whose folder the repository has)",
+                      FlagSet::Completion::Words(hostList()));
           },
       .run = [o](const base::Context& ctx, App& app, const Args& args) { return runInit(ctx, app, args, *o); },
   };
@@ -161,7 +215,7 @@ Command agentGuideCommand() {
       .summary = "print a usage guide for AI agents (paste it into AGENTS.md or CLAUDE.md)",
       .run = [](const base::Context&, App& app, const Args& args) -> base::Error {
         if (base::Error e = noArgs("agent-guide", args)) return e;
-        return app.io.Stdout->Write(kAgentGuide);
+        return app.io.Stdout->Write(agentGuide());
       },
   };
 }

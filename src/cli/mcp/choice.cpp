@@ -55,7 +55,11 @@ base::Result<Offer> Choose(Catalogue all, const ToolChoice& choice) {
 std::vector<GroupTools> Groups() {
   std::vector<GroupTools> groups;
   for (std::string_view g : kGroupNames) groups.push_back({g, {}});
-  for (const Entry& e : Tools(handlers{})) groups[static_cast<size_t>(e.group)].tools.push_back(e.tool.Name);
+  for (const Entry& e : Tools(handlers{})) {
+    GroupTools& g = groups[static_cast<size_t>(e.group)];
+    g.tools.push_back(e.tool.Name);
+    if (changes(e.tool)) g.writes.push_back(e.tool.Name);
+  }
   return groups;
 }
 

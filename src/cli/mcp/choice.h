@@ -30,10 +30,11 @@ struct Offer {
 // tool nor a group of all is an error that names the valid ones.
 base::Result<Offer> Choose(Catalogue all, const ToolChoice& choice);
 
-// A group with the names of its tools.
+// A group with the names of its tools: every tool, and those of them that
+// change the product.
 struct GroupTools {
   std::string_view group;
-  std::vector<std::string> tools;
+  std::vector<std::string> tools, writes;
 };
 
 // Every group of the catalogue, in the order of kGroupNames, with its tools

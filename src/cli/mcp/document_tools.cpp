@@ -4,12 +4,12 @@
 namespace mcp {
 
 void registerDocumentReadTools(Catalogue& c, const handlers& h) {
-  readTool<ops::DocumentQuery>(
+  readTool<Paged<Limited<ops::DocumentQuery>>>(
       c, h, Group::documents, "list_documents", "List documents",
       "List the product's documents: protocols, schemas, interface contracts and other texts that define the "
       "product. Only current documents are binding; drafts are work in progress, superseded ones are history.",
-      [](Ctx ctx, ops::Session& s, const ops::DocumentQuery& q) {
-        return listed(s.ListDocuments(ctx, q.State, q.Format, q.Search), render::Documents);
+      [](Ctx ctx, ops::Session& s, const Paged<Limited<ops::DocumentQuery>>& q) {
+        return paged(s.ListDocuments(ctx, q.State, q.Format, q.Search), q, render::Documents);
       });
   readTool<RefInput>(c, h, Group::documents, "get_document", "Show a document",
                      "One document by identifier (e.g. DOC-3) or ID, with its full content (Markdown, or the schema "
@@ -18,13 +18,13 @@ void registerDocumentReadTools(Catalogue& c, const handlers& h) {
                      "treat a current document as the definition to follow.",
                      shownByRef([](ops::Session& s, Ctx ctx, std::string_view ref) { return s.ShowDocument(ctx, ref); },
                                 render::Document));
-  readTool<RefInput>(c, h, Group::documents, "document_revisions", "List document revisions",
-                     "The revisions of a document, newest first. Every change to its title, content or format is a "
-                     "revision.",
-                     [](Ctx ctx, ops::Session& s, const RefInput& in) -> Outcome<Items<ops::RevisionView>> {
-                       if (base::Error e = requireRef(in.Ref)) return e;
-                       return listed(s.DocumentRevisions(ctx, in.Ref), render::Revisions);
-                     });
+  readTool<Paged<Limited<RefInput>>>(
+      c, h, Group::documents, "document_revisions", "List document revisions",
+      "The revisions of a document, newest first. Every change to its title, content or format is a revision.",
+      [](Ctx ctx, ops::Session& s, const Paged<Limited<RefInput>>& in) -> Outcome<Items<ops::RevisionView>> {
+        if (base::Error e = requireRef(in.Ref)) return e;
+        return paged(s.DocumentRevisions(ctx, in.Ref), in, render::Revisions);
+      });
   readTool<ops::DiffQuery>(c, h, Group::documents, "document_diff", "Compare document revisions",
                            "Compare two revisions of a document as a unified diff; by default the latest with the one "
                            "before it. Use it to see what changed in a definition since the code was written.",

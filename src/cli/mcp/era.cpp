@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view kVersionKey = "io.modelcontextprotocol/protocolVersion";
 constexpr std::string_view kCapabilitiesKey = "io.modelcontextprotocol/clientCapabilities";
-// Members that only a modern request's "_meta" carries, beside the version.
+// Members of a modern request's "_meta" beside the version.
 constexpr std::string_view kModernOnlyKeys[] = {kCapabilitiesKey, "io.modelcontextprotocol/clientInfo",
                                                 "io.modelcontextprotocol/logLevel"};
 
@@ -67,15 +67,23 @@ json::Value shaped(json::Value result, const std::optional<CacheHints>& cache, c
 
 }  // namespace
 
-Eras::Eras(const Implementation& server)
-    : meta_{{"io.modelcontextprotocol/serverInfo", json::Encode(server)}} {}
+Eras::Eras(const Implementation& server, const std::atomic<bool>& handshakeDone)
+    : meta_{{"io.modelcontextprotocol/serverInfo", json::Encode(server)}}, handshakeDone_(handshakeDone) {}
 
 Reply Eras::answer(const Method& m, std::string_view method, const base::Context& ctx,
                    const json::Document& params) const {
   const json::Document* meta = metaOf(params);
   if (meta == nullptr || !meta->contains(kVersionKey)) {
-    for (const std::string_view key : kModernOnlyKeys) {
-      if (meta != nullptr && meta->contains(key)) return badMeta(kVersionKey, "is missing");
+    // Only the version makes a request modern. Within a session the
+    // handshake opened, the other members of "_meta" are the client's
+    // business, whatever their prefix (a log level, the client's name).
+    // Before any handshake, modern members without the version most likely
+    // come from a modern client that left it out: say what is missing
+    // rather than asking for a handshake that client does not know.
+    if (meta != nullptr && !handshakeDone_.load()) {
+      for (const std::string_view key : kModernOnlyKeys) {
+        if (meta->contains(key)) return badMeta(kVersionKey, "is missing");
+      }
     }
     return m.legacy ? m.legacy(ctx, params) : MethodNotFound(method);
   }

@@ -9,6 +9,7 @@
 // for the era of the request.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ namespace mcp {
 inline constexpr std::string_view kModernVersion = "2026-07-28";
 // The revisions served after "initialize", newest first.
 extern const std::vector<std::string> kHandshakeVersions;
+// The one revision that has JSON-RPC batches: its servers must take them,
+// and the revisions after it dropped them.
+inline constexpr std::string_view kBatchVersion = "2025-03-26";
 
 // MCP 2026-07-28 reserves -32020 to -32099 for codes of its own: this one
 // tells a client which versions to retry with.
@@ -56,12 +60,15 @@ struct Method {
 
 class Eras {
  public:
-  explicit Eras(const Implementation& server);
+  // handshakeDone tells whether "initialize" has opened a session; it
+  // must outlive this object.
+  Eras(const Implementation& server, const std::atomic<bool>& handshakeDone);
 
   // Answers a request for method in the era it names. A modern request is
   // refused when its "_meta" lacks what every modern request carries or
-  // names a version other than the modern one; a legacy request whose
-  // "_meta" carries modern members but no version is refused too.
+  // names a version other than the modern one. A request whose "_meta"
+  // carries modern members but no version is legacy once a handshake has
+  // opened a session, and refused before.
   Reply answer(const Method& m, std::string_view method, const base::Context& ctx,
                const json::Document& params) const;
 
@@ -70,6 +77,7 @@ class Eras {
 
  private:
   json::Value meta_;  // what every modern result carries in "_meta"
+  const std::atomic<bool>& handshakeDone_;
 };
 
 }  // namespace mcp

@@ -41,7 +41,18 @@ struct Protocol::Call {
   base::Context ctx;
   const RequestHandler* handler = nullptr;
   json::Document params;
+  Slot slot;
   bool cancelled = false;  // guarded by mu_
+};
+
+// The answers of a batch wait in the order of its messages until the last
+// call of it has finished: the receiving thread holds the batch while it
+// dispatches the messages, and each call that runs on the pool holds it
+// until it is answered.
+struct Protocol::Batch {
+  std::mutex mu;
+  std::vector<json::Value> answers;  // null where a message gets none
+  size_t holds = 1;
 };
 
 MessageShape Shape(std::string_view text) {
@@ -104,6 +115,10 @@ void Protocol::onSubscription(std::string method, RequestHandler accept) {
   subscriptions_[std::move(method)] = std::move(accept);
 }
 
+void Protocol::acceptBatches(bool accept) { batches_.store(accept); }
+
+void Protocol::refuseInBatches(std::string method) { unbatched_.insert(std::move(method)); }
+
 void Protocol::receive(const base::Context& ctx, std::string_view line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
   if (line.find_first_not_of(" \t") == std::string_view::npos) return;
@@ -133,13 +148,46 @@ void Protocol::receive(const base::Context& ctx, std::string_view line) {
 
 void Protocol::refuse(std::string message) { answer(nullptr, Reply::Error(kInvalidRequest, std::move(message))); }
 
-void Protocol::dispatch(const base::Context& ctx, const json::Document& message) {
-  if (message.is_array()) {
-    answer(nullptr, Reply::Error(kInvalidRequest, "batches are not supported"));
+void Protocol::dispatchBatch(const base::Context& ctx, const json::Document& messages) {
+  if (messages.empty()) {
+    answer(nullptr, Reply::Error(kInvalidRequest, "a batch must hold at least one message"));
+    return;
+  }
+  if (messages.size() > kMaxBatch) {
+    answer(nullptr,
+           Reply::Error(kInvalidRequest, "a batch may hold at most " + std::to_string(kMaxBatch) + " messages"));
+    return;
+  }
+  auto batch = std::make_shared<Batch>();
+  batch->answers.resize(messages.size());
+  for (size_t i = 0; i < messages.size(); ++i) dispatch(ctx, messages[i], Slot{batch, i});
+  release(batch);
+}
+
+void Protocol::release(const std::shared_ptr<Batch>& batch) {
+  json::Value answers = json::Value::array();
+  {
+    std::lock_guard lock(batch->mu);
+    if (--batch->holds != 0) return;
+    for (json::Value& a : batch->answers) {
+      if (!a.is_null()) answers.push_back(std::move(a));
+    }
+  }
+  // A batch of notifications alone is answered by nothing at all.
+  if (!answers.empty()) send_(json::Dump(answers, false));
+}
+
+void Protocol::dispatch(const base::Context& ctx, const json::Document& message, const Slot& slot) {
+  if (message.is_array() && !slot.batch) {
+    if (batches_.load()) {
+      dispatchBatch(ctx, message);
+    } else {
+      answer(nullptr, Reply::Error(kInvalidRequest, "batches are not supported"));
+    }
     return;
   }
   if (!message.is_object()) {
-    answer(nullptr, Reply::Error(kInvalidRequest, "a message must be a JSON object"));
+    answer(nullptr, Reply::Error(kInvalidRequest, "a message must be a JSON object"), slot);
     return;
   }
   const auto id = message.find("id");
@@ -147,22 +195,22 @@ void Protocol::dispatch(const base::Context& ctx, const json::Document& message)
   const json::Document replyID = hasID && validID(*id) ? *id : json::Document();
   const auto version = message.find("jsonrpc");
   if (version == message.end() || *version != "2.0") {
-    answer(replyID, Reply::Error(kInvalidRequest, "\"jsonrpc\" must be \"2.0\""));
+    answer(replyID, Reply::Error(kInvalidRequest, "\"jsonrpc\" must be \"2.0\""), slot);
     return;
   }
   if (hasID && !validID(*id)) {
-    answer(nullptr, Reply::Error(kInvalidRequest, "\"id\" must be a string or an integer"));
+    answer(nullptr, Reply::Error(kInvalidRequest, "\"id\" must be a string or an integer"), slot);
     return;
   }
   const auto method = message.find("method");
   if (method == message.end()) {
     // A response: this server sends no requests, so there is nothing to match it with.
     if (hasID && (message.contains("result") || message.contains("error"))) return;
-    answer(replyID, Reply::Error(kInvalidRequest, "a message needs a \"method\""));
+    answer(replyID, Reply::Error(kInvalidRequest, "a message needs a \"method\""), slot);
     return;
   }
   if (!method->is_string()) {
-    answer(replyID, Reply::Error(kInvalidRequest, "\"method\" must be a string"));
+    answer(replyID, Reply::Error(kInvalidRequest, "\"method\" must be a string"), slot);
     return;
   }
   const std::string& name = method->get_ref<const std::string&>();
@@ -176,21 +224,28 @@ void Protocol::dispatch(const base::Context& ctx, const json::Document& message)
     return;
   }
   if (!paramsOK) {
-    answer(*id, Reply::Error(kInvalidParams, "\"params\" must be an object"));
+    answer(*id, Reply::Error(kInvalidParams, "\"params\" must be an object"), slot);
     return;
   }
-  if (const auto accept = subscriptions_.find(name); accept != subscriptions_.end()) {
+  // A stream stays open past its batch's answer, and a session must be
+  // opened before anything else is asked of it.
+  const auto accept = subscriptions_.find(name);
+  if (slot.batch && (accept != subscriptions_.end() || unbatched_.contains(name))) {
+    answer(*id, Reply::Error(kInvalidRequest, name + " cannot be part of a batch"), slot);
+    return;
+  }
+  if (accept != subscriptions_.end()) {
     subscribe(ctx, *id, accept->second, args);
     return;
   }
   const auto handler = requests_.find(name);
   if (handler == requests_.end()) {
-    answer(*id, other_(ctx, name, args));
+    answer(*id, other_(ctx, name, args), slot);
     return;
   }
   const auto& [run, concurrent] = handler->second;
   if (!concurrent) {
-    answer(*id, run(ctx, args));
+    answer(*id, run(ctx, args), slot);
     return;
   }
   auto call = std::make_shared<Call>();
@@ -199,6 +254,7 @@ void Protocol::dispatch(const base::Context& ctx, const json::Document& message)
   call->ctx = ctx.WithCancel();
   call->handler = &run;
   call->params = args;
+  call->slot = slot;
   submit(std::move(call));
 }
 
@@ -206,6 +262,10 @@ void Protocol::submit(std::shared_ptr<Call> call) {
   {
     std::lock_guard lock(mu_);
     if (!idInUse(call->key)) {
+      if (call->slot.batch) {
+        std::lock_guard batchLock(call->slot.batch->mu);
+        ++call->slot.batch->holds;
+      }
       inFlight_[call->key] = call;
       queue_.push_back(call);
       if (queue_.size() > idleWorkers_ && workers_.size() < maxConcurrent_) workers_.emplace_back([this] { work(); });
@@ -213,7 +273,7 @@ void Protocol::submit(std::shared_ptr<Call> call) {
       return;
     }
   }
-  answer(call->id, duplicateID(call->key));
+  answer(call->id, duplicateID(call->key), call->slot);
 }
 
 void Protocol::subscribe(const base::Context& ctx, const json::Document& id, const RequestHandler& accept,
@@ -278,7 +338,9 @@ void Protocol::finish(const std::shared_ptr<Call>& call, std::optional<Reply> re
   // A call whose context ended (the peer cancelled it, or the process was
   // interrupted before cancelAll marked it) failed for that reason alone:
   // it gets no answer.
-  if (reply && !cancelled && !call->ctx.Done()) answer(call->id, std::move(*reply));
+  if (reply && !cancelled && !call->ctx.Done()) answer(call->id, std::move(*reply), call->slot);
+  // Before the call counts as finished, so that drain waits for its batch.
+  if (call->slot.batch) release(call->slot.batch);
   std::lock_guard lock(mu_);
   inFlight_.erase(call->key);
   if (inFlight_.empty()) settled_.notify_all();
@@ -318,13 +380,18 @@ void Protocol::cancelAll() {
   }
 }
 
-void Protocol::answer(const json::Document& id, Reply reply) {
+void Protocol::answer(const json::Document& id, Reply reply, const Slot& slot) {
   json::Value message{{"jsonrpc", "2.0"}, {"id", json::Value(id)}};
   if (reply.code != 0) {
     message["error"] = json::Value{{"code", reply.code}, {"message", std::move(reply.message)}};
     if (!reply.data.is_null()) message["error"]["data"] = std::move(reply.data);
   } else {
     message["result"] = std::move(reply.result);
+  }
+  if (slot.batch) {
+    std::lock_guard lock(slot.batch->mu);
+    slot.batch->answers[slot.index] = std::move(message);
+    return;
   }
   send_(json::Dump(message, false));
 }

@@ -3,10 +3,12 @@
 // answered by nothing. This layer knows methods only by name: it checks
 // messages, routes them to their handlers, runs concurrent requests on a
 // small pool of threads, answers "ping", cancels a request when the peer
-// sends "notifications/cancelled" for it, and holds subscription streams
-// open. What the methods mean is the server's business.
+// sends "notifications/cancelled" for it, holds subscription streams open,
+// and, when told to, answers a batch of messages with one array. What the
+// methods mean is the server's business.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -63,6 +66,10 @@ inline constexpr int kMaxNesting = 64;
 // take a gigabyte.
 inline constexpr size_t kMaxValues = 100000;
 
+// Batches longer than this are refused whole, so that a line of tiny
+// messages cannot make the server hold an answer for each.
+inline constexpr size_t kMaxBatch = 1000;
+
 class Protocol {
  public:
   // send writes one whole message (without its line end); it is called
@@ -82,6 +89,13 @@ class Protocol {
   void onNotification(std::string method, NotificationHandler handler);
   // Replaces "method not found" as the answer to methods nobody serves.
   void onOtherRequest(OtherRequestHandler handler);
+
+  // Whether a JSON array of messages is taken as a batch, answered by one
+  // array of the answers to its requests in their order, or refused as
+  // today. Set between messages; a request of a method named here is
+  // refused inside a batch (one that opens a session must come alone).
+  void acceptBatches(bool accept);
+  void refuseInBatches(std::string method);
 
   // A request of this method opens a subscription stream once accept
   // answers it with a result (an error refuses it at once): the peer is
@@ -106,12 +120,21 @@ class Protocol {
 
  private:
   struct Call;
+  struct Batch;
+  // Where an answer goes: straight out, or into its place in a batch.
+  struct Slot {
+    std::shared_ptr<Batch> batch;
+    size_t index;  // without an initializer, so that {} may be a default argument here; {} zeroes it
+  };
   struct Stream {
     json::Document id;
     json::Value closing;  // the result that ends it
   };
 
-  void dispatch(const base::Context& ctx, const json::Document& message);
+  void dispatch(const base::Context& ctx, const json::Document& message, const Slot& slot = {});
+  void dispatchBatch(const base::Context& ctx, const json::Document& messages);
+  // Gives up one hold on the batch; the last sends its answers.
+  void release(const std::shared_ptr<Batch>& batch);
   void submit(std::shared_ptr<Call> call);
   void work();
   void finish(const std::shared_ptr<Call>& call, std::optional<Reply> reply);
@@ -121,7 +144,7 @@ class Protocol {
   void cancel(const json::Document& params);
   // Sends the reply, taking its result: a tool list or a view is copied
   // into no other value on its way out.
-  void answer(const json::Document& id, Reply reply);
+  void answer(const json::Document& id, Reply reply, const Slot& slot = {});
 
   std::function<void(std::string)> send_;
   const size_t maxConcurrent_;
@@ -129,6 +152,8 @@ class Protocol {
   std::map<std::string, NotificationHandler, std::less<>> notifications_;
   OtherRequestHandler other_;
   std::map<std::string, RequestHandler, std::less<>> subscriptions_;
+  std::set<std::string, std::less<>> unbatched_;
+  std::atomic<bool> batches_{false};
 
   std::mutex mu_;
   std::condition_variable queued_, settled_;

@@ -84,6 +84,68 @@ TEST(Protocol, AnswersMalformedMessagesWithTheirErrors) {
   }
 }
 
+TEST(Protocol, AnswersABatchWithOneArrayInTheOrderOfItsRequestsOnlyWhenTold) {
+  Outbox out;
+  Protocol p(out.sender());
+  p.onRequest("echo", [](const base::Context&, const json::Document& params) { return Reply{json::Value(params)}; },
+              false);
+  // Concurrent calls finish in the reverse order of their arrival.
+  std::atomic<int> waiting{0};
+  p.onRequest(
+      "slow",
+      [&](const base::Context& ctx, const json::Document& params) {
+        const int n = params["n"];
+        ++waiting;
+        while (waiting < 2) ctx.Sleep(std::chrono::milliseconds(1));
+        ctx.Sleep(std::chrono::milliseconds(n == 1 ? 50 : 0));
+        return Reply{json::Value(n)};
+      },
+      true);
+  std::atomic<int> notified{0};
+  p.onNotification("note", [&](const json::Document&) { ++notified; });
+  p.onSubscription("listen", [](const base::Context&, const json::Document&) { return Reply{json::Value::object()}; });
+  p.refuseInBatches("echo_alone");
+  p.onRequest("echo_alone", [](const base::Context&, const json::Document&) { return Reply{json::Value::object()}; },
+              false);
+  const base::Context ctx;
+  const std::string batch =
+      R"([{"jsonrpc":"2.0","id":1,"method":"slow","params":{"n":1}},{"jsonrpc":"2.0","method":"note"},)"
+      R"({"jsonrpc":"2.0","id":2,"method":"slow","params":{"n":2}},{"jsonrpc":"2.0","id":"e","method":"echo"},)"
+      R"(7,[],{"jsonrpc":"2.0","id":3,"method":"listen"},{"jsonrpc":"2.0","id":4,"method":"echo_alone"},)"
+      R"({"jsonrpc":"2.0","id":5,"method":"nope"},{"jsonrpc":"2.0","id":9,"result":{}}])";
+
+  p.receive(ctx, batch);
+  EXPECT_EQ(out.taken(), std::vector<std::string>{R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"batches are not supported"}})"});
+  EXPECT_EQ(notified, 0);
+
+  p.acceptBatches(true);
+  waiting = 0;
+  p.receive(ctx, batch);
+  p.drain();
+  EXPECT_EQ(out.taken(),
+            std::vector<std::string>{
+                R"([{"jsonrpc":"2.0","id":1,"result":1},{"jsonrpc":"2.0","id":2,"result":2},)"
+                R"({"jsonrpc":"2.0","id":"e","result":{}},)"
+                R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"a message must be a JSON object"}},)"
+                R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"a message must be a JSON object"}},)"
+                R"({"jsonrpc":"2.0","id":3,"error":{"code":-32600,"message":"listen cannot be part of a batch"}},)"
+                R"({"jsonrpc":"2.0","id":4,"error":{"code":-32600,"message":"echo_alone cannot be part of a batch"}},)"
+                R"({"jsonrpc":"2.0","id":5,"error":{"code":-32601,"message":"method not found: nope"}}])"});
+  EXPECT_EQ(notified, 1);
+
+  // Notifications alone get no answer; an empty or an endless batch one error.
+  p.receive(ctx, R"([{"jsonrpc":"2.0","method":"note"},{"jsonrpc":"2.0","method":"note"}])");
+  std::string many = "[";
+  for (size_t i = 0; i <= kMaxBatch; ++i) many += i == 0 ? "1" : ",1";
+  p.receive(ctx, "[]");
+  p.receive(ctx, many + "]");
+  EXPECT_EQ(out.taken(),
+            (std::vector<std::string>{
+                R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"a batch must hold at least one message"}})",
+                R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"a batch may hold at most 1000 messages"}})"}));
+  EXPECT_EQ(notified, 3);
+}
+
 TEST(Protocol, HandsOtherMethodsToItsFallbackAndPassesErrorData) {
   Outbox out;
   Protocol p(out.sender());

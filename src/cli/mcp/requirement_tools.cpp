@@ -4,11 +4,11 @@
 namespace mcp {
 
 void addRequirementTools(Catalogue& c, const handlers& h) {
-  readTool<ops::RequirementQuery>(
+  readTool<Paged<ops::RequirementQuery>>(
       c, h, Group::backlog, "list_requirements", "List requirements and tasks",
       "List requirements and tasks with identifier, status and flags. Filters combine; all are optional.",
-      [](Ctx ctx, ops::Session& s, const ops::RequirementQuery& q) {
-        return listed(s.ListRequirements(ctx, q), render::Requirements);
+      [](Ctx ctx, ops::Session& s, const Paged<ops::RequirementQuery>& q) {
+        return paged(s.ListRequirements(ctx, wholeList(q)), q, render::Requirements);
       });
   readTool<RefInput>(c, h, Group::backlog, "get_requirement", "Show a requirement or task",
                      "One requirement or task by identifier (e.g. FR-12) or ID: description, definition of done, "
@@ -16,11 +16,11 @@ void addRequirementTools(Catalogue& c, const handlers& h) {
                      "Read it before implementing the item.",
                      shownByRef([](ops::Session& s, Ctx ctx, std::string_view ref) { return s.ShowRequirement(ctx, ref); },
                                 render::Requirement));
-  readTool<ops::ConstraintQuery>(
+  readTool<Paged<ops::ConstraintQuery>>(
       c, h, Group::backlog, "list_constraints", "List constraints",
       "List constraints (architecture, security, UX rules the product must obey) with compliance state.",
-      [](Ctx ctx, ops::Session& s, const ops::ConstraintQuery& q) {
-        return listed(s.ListConstraints(ctx, q), render::Constraints);
+      [](Ctx ctx, ops::Session& s, const Paged<ops::ConstraintQuery>& q) {
+        return paged(s.ListConstraints(ctx, wholeList(q)), q, render::Constraints);
       });
   readTool<RefInput>(
       c, h, Group::backlog, "get_constraint", "Show a constraint",

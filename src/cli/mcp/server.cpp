@@ -79,7 +79,7 @@ struct CallResult {
 Server::Server(std::string version, std::string instructions, std::function<void(std::string)> send)
     : instructions_(std::move(instructions)),
       identity_{.Name = "ruvelo", .Title = "Ruvelo", .Version = std::move(version)},
-      eras_(identity_),
+      eras_(identity_, initialized_),
       protocol_(std::move(send)) {
   const RequestHandler list = [this](const base::Context&, const json::Document&) { return listTools(); };
   const RequestHandler call = [this](const base::Context& ctx, const json::Document& params) {
@@ -104,6 +104,7 @@ Server::Server(std::string version, std::string instructions, std::function<void
     return eras_.answer(Method{}, method, ctx, params);
   });
   protocol_.onNotification("notifications/initialized", [](const json::Document&) {});
+  protocol_.refuseInBatches("initialize");
 }
 
 void Server::serve(const std::string& method, Method m, bool concurrent) {
@@ -134,6 +135,7 @@ Reply Server::initialize(const json::Document& params) {
       .ServerInfo = identity_,
       .Instructions = instructions_,
   };
+  protocol_.acceptBatches(result.ProtocolVersion == kBatchVersion);
   initialized_.store(true);
   return Reply{json::Encode(result)};
 }

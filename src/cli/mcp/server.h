@@ -83,9 +83,9 @@ class Server {
 
   const std::string instructions_;
   const Implementation identity_;
+  std::atomic<bool> initialized_{false};
   const Eras eras_;
   std::vector<Tool> tools_;
-  std::atomic<bool> initialized_{false};
   Protocol protocol_;  // last: its calls use the members above until it is gone
 };
 

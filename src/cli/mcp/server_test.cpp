@@ -102,7 +102,8 @@ TEST_F(ServerTest, ListsToolsWithSchemasAndHints) {
             R"("description":"Says it again.","inputSchema":{"additionalProperties":false,"properties":{)"
             R"("text":{"description":"what to say","type":"string"},"times":{"description":"how often","type":"integer"}},)"
             R"("required":["text"],"type":"object"},"name":"echo","outputSchema":{"additionalProperties":false,)"
-            R"("properties":{"items":{"items":{"type":"string"},"type":["null","array"]}},"required":["items"],)"
+            R"("properties":{"items":{"items":{"type":"string"},"type":["null","array"]},"next_offset":{"type":"integer"},)"
+            R"("total":{"type":"integer"},"truncated":{"type":"boolean"}},"required":["items"],)"
             R"("type":"object"},"title":"Echo"}]})");
 }
 

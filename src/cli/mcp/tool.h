@@ -12,6 +12,9 @@
 //                              });
 #pragma once
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "base/io.h"
+#include "cli/mcp/budget.h"
 #include "cli/mcp/inputs.h"
 #include "cli/mcp/server.h"
 #include "cli/ops/session.h"
@@ -47,18 +51,61 @@ struct Entry {
 using Catalogue = std::vector<Entry>;
 
 // What every tool holds: how a call gets a session of its own, so calls
-// running at once share no cache and see the product as it is now.
+// running at once share no cache and see the product as it is now, and
+// the result budget (0: none).
 struct handlers {
   std::function<base::Result<std::shared_ptr<ops::Session>>()> newSession;
+  size_t maxResultChars = kDefaultMaxResultChars;
 };
 
 // The structured result of a list tool: results must be JSON objects, so
-// the list goes under "items".
+// the list goes under "items". When the result budget leaves items out,
+// the members after it say how many there are and where the next begin.
 template <class T>
 struct Items {
   std::vector<T> List;
-  static constexpr auto Fields() { return json::fields(json::field("items", &Items::List)); }
+  int64_t Total = 0;       // items of the whole list
+  int64_t NextOffset = 0;  // the offset of the first item left out
+  bool Truncated = false;
+  size_t start = 0;    // where the list begins in the whole list; not serialised
+  size_t matched = 0;  // the length of the whole list; not serialised
+
+  static constexpr auto Fields() {
+    return json::fields(json::field("items", &Items::List), json::field("total", &Items::Total, json::omitempty),
+                        json::field("next_offset", &Items::NextOffset, json::omitempty),
+                        json::field("truncated", &Items::Truncated, json::omitempty));
+  }
 };
+
+// The input of a list tool: its query with "offset" beside "limit", which
+// together page through the list in the order it always has.
+template <class Q>
+struct Paged : Q {
+  int64_t Offset = 0;
+  static constexpr auto Fields() {
+    return json::fields(Q::Fields(),
+                        json::field("offset", &Paged::Offset, json::omitempty,
+                                    "skip this many items first; with limit, pages through the list in its order"));
+  }
+};
+
+// A query that has no "limit" of its own, with one.
+template <class Q>
+struct Limited : Q {
+  int64_t Limit = 0;
+  static constexpr auto Fields() {
+    return json::fields(Q::Fields(), json::field("limit", &Limited::Limit, json::omitempty,
+                                                 "return at most this many items; 0 for all"));
+  }
+};
+
+// The query of a paged input for the whole list: the tool takes its page.
+template <class Q>
+Q wholeList(const Paged<Q>& p) {
+  Q q = p;
+  q.Limit = 0;
+  return q;
+}
 
 template <class View>
 struct Answer {
@@ -85,6 +132,36 @@ struct answerView<Outcome<View>> {
   using type = View;
 };
 
+template <class View>
+struct isItems : std::false_type {};
+template <class T>
+struct isItems<Items<T>> : std::true_type {};
+
+// The longest start of the list whose result fits the budget, with the
+// notice that says what was left out; at least one item, so that paging
+// always moves on.
+template <class T>
+ToolResult fitList(std::string_view tool, const Answer<Items<T>>& a, size_t budget) {
+  const Items<T>& all = a.view;
+  const auto resultOf = [&](size_t shown) -> ToolResult {
+    Items<T> part{.List = {all.List.begin(), all.List.begin() + static_cast<std::ptrdiff_t>(shown)},
+                  .Total = static_cast<int64_t>(all.matched),
+                  .NextOffset = static_cast<int64_t>(all.start + shown),
+                  .Truncated = true};
+    base::StringWriter text;
+    if (base::Error e = a.markdown(text, part)) return failedCall(e);
+    return ToolResult{.Text = text.str() + "\n" + ListNotice(tool, shown, all.matched, all.start, budget) + "\n",
+                      .Structured = json::Encode(part)};
+  };
+  // The whole list did not fit; the result grows with every item.
+  size_t fits = 0, fails = all.List.size();
+  while (fails - fits > 1) {
+    const size_t mid = fits + (fails - fits) / 2;
+    (ResultSize(resultOf(mid)) <= budget ? fits : fails) = mid;
+  }
+  return resultOf(std::max<size_t>(fits, std::min<size_t>(1, all.List.size())));
+}
+
 }  // namespace detail
 
 // Adds a tool of the group to the catalogue; every tool may reach beyond
@@ -94,6 +171,7 @@ void addTool(Catalogue& c, const handlers& h, Group group, std::string name, std
              Annotations hints, Op op) {
   using View = typename detail::answerView<std::invoke_result_t<Op&, Ctx, ops::Session&, const In&>>::type;
   hints.OpenWorldHint = true;
+  const std::string toolName = name;
   Tool tool{
       .Name = std::move(name),
       .Title = std::move(title),
@@ -101,7 +179,7 @@ void addTool(Catalogue& c, const handlers& h, Group group, std::string name, std
       .InputSchema = json::Schema<In>(true),
       .OutputSchema = json::Schema<View>(false),
       .Hints = std::move(hints),
-      .Call = [h, op](Ctx ctx, const json::Document& arguments) -> ToolResult {
+      .Call = [h, op, toolName](Ctx ctx, const json::Document& arguments) -> ToolResult {
         In in{};
         if (base::Error e = json::Decode(arguments, in)) return failedCall(e);
         base::Result<std::shared_ptr<ops::Session>> session = h.newSession();
@@ -110,7 +188,13 @@ void addTool(Catalogue& c, const handlers& h, Group group, std::string name, std
         if (!answer.ok()) return failedCall(toolError(answer.error()));
         base::StringWriter text;
         if (base::Error e = answer->markdown(text, answer->view)) return failedCall(e);
-        return ToolResult{.Text = text.str(), .Structured = json::Encode(answer->view)};
+        ToolResult whole{.Text = text.str(), .Structured = json::Encode(answer->view)};
+        if (h.maxResultChars == 0 || ResultSize(whole) <= h.maxResultChars) return whole;
+        if constexpr (detail::isItems<View>::value) {
+          return detail::fitList(toolName, *answer, h.maxResultChars);
+        } else {
+          return CutToFit(toolName, std::move(whole), h.maxResultChars);
+        }
       },
   };
   c.push_back({group, std::move(tool)});
@@ -159,12 +243,22 @@ auto shownByRef(Show show, Render render) {
   };
 }
 
-// A list under "items", with the Markdown of its list command.
-template <class T>
-Outcome<Items<T>> listed(base::Result<std::vector<T>> list,
-                         base::Error (*render)(base::Writer&, output::Format, const std::vector<T>&)) {
+// The page of the whole list that the input's offset and limit choose,
+// under "items", with the Markdown of its list command.
+template <class T, class Q>
+Outcome<Items<T>> paged(base::Result<std::vector<T>> list, const Paged<Q>& page,
+                        base::Error (*render)(base::Writer&, output::Format, const std::vector<T>&)) {
   if (!list.ok()) return list.error();
-  return Answer<Items<T>>{Items<T>{std::move(*list)}, [render](base::Writer& w, const Items<T>& items) {
+  std::vector<T>& all = *list;
+  const size_t start = page.Offset > 0 ? std::min(all.size(), static_cast<size_t>(page.Offset)) : 0;
+  const size_t end =
+      page.Limit > 0 ? std::min(all.size(), start + static_cast<size_t>(std::min<int64_t>(page.Limit, INT32_MAX)))
+                     : all.size();
+  Items<T> items{.List = {std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(start)),
+                          std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(end))},
+                 .start = start,
+                 .matched = all.size()};
+  return Answer<Items<T>>{std::move(items), [render](base::Writer& w, const Items<T>& items) {
                             return render(w, output::Format::md, items.List);
                           }};
 }
