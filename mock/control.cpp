@@ -46,6 +46,8 @@ std::optional<Fault> Faults::Take(std::string_view method, std::string_view path
 
 void RequestLog::Add(LoggedRequest r) {
   r.Seq = ++seq_;
+  r.ReceivedUS =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
   if (r.Body.size() > kMaxBody) {
     r.Body.resize(kMaxBody);
     r.BodyTruncated = true;

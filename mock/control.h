@@ -3,6 +3,7 @@
 // the service received.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -79,6 +80,10 @@ struct LoggedRequest {
   std::string Body;
   bool BodyTruncated = false;
   std::string Connection;  // the client's address and port
+  // When it arrived, in microseconds of a clock that starts with the log:
+  // measurements tell the requests a client sent together from those it
+  // sent after an answer.
+  int64_t ReceivedUS = 0;
 
   static constexpr auto Fields() {
     return json::fields(json::field("seq", &LoggedRequest::Seq), json::field("method", &LoggedRequest::Method),
@@ -87,7 +92,8 @@ struct LoggedRequest {
                         json::field("authorization", &LoggedRequest::Authorization),
                         json::field("user", &LoggedRequest::User), json::field("body", &LoggedRequest::Body),
                         json::field("body_truncated", &LoggedRequest::BodyTruncated, json::omitempty),
-                        json::field("connection", &LoggedRequest::Connection));
+                        json::field("connection", &LoggedRequest::Connection),
+                        json::field("received_us", &LoggedRequest::ReceivedUS));
   }
 };
 
@@ -108,6 +114,7 @@ class RequestLog {
   std::deque<LoggedRequest> entries_;
   std::set<std::string> connections_;
   int64_t seq_ = 0;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace mock

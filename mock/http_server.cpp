@@ -14,7 +14,8 @@ namespace mock {
 
 namespace {
 
-constexpr size_t kMaxBody = 16 << 20;
+// Room for the upload of a 20 MB JUnit report, which measurements send.
+constexpr size_t kMaxBody = 64 << 20;
 // Keep-alive connections hold a worker each; tests and measurements open
 // several at once.
 constexpr size_t kWorkers = 32;
@@ -72,6 +73,24 @@ void hangUp(const httplib::Request& in, bool reset) {
   if (spare < 0) return;
   dup2(spare, fd);
   close(spare);
+}
+
+// The library listens with room for five connections not yet accepted; a
+// client that opens more at once (one per request of a wave over HTTP/1.1)
+// would see the rest dropped and tried again only a second later. The
+// listening socket of the port gets the system's full queue instead.
+void widenBacklog(int port) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return;
+  while (dirent* entry = readdir(dir)) {
+    const int fd = std::atoi(entry->d_name);
+    if (entry->d_name[0] == '.' || fd == dirfd(dir)) continue;
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening == 0) continue;
+    if (portOf(fd, false) == port) listen(fd, SOMAXCONN);
+  }
+  closedir(dir);
 }
 
 void toHttp(Answer answer, httplib::Response& out) {
@@ -145,9 +164,11 @@ base::Result<int> HttpServer::Bind(int port) {
   if (port == 0) {
     const int chosen = s.bind_to_any_port("127.0.0.1");
     if (chosen <= 0) return base::New("cannot listen on 127.0.0.1");
+    widenBacklog(chosen);
     return chosen;
   }
   if (!s.bind_to_port("127.0.0.1", port)) return base::New("cannot listen on 127.0.0.1:" + std::to_string(port));
+  widenBacklog(port);
   return port;
 }
 

@@ -59,7 +59,10 @@ TEST_F(CommentWrites, UntypedIdentifiersAskEachKindInTurn) {
     const Outcome o = ruvelo({"comment", "add", c.ref, "--body", "x"});
     EXPECT_EQ(o.code, 0) << c.ref << "\n" << o.err;
     EXPECT_THAT(o.out, StartsWith(c.heading)) << c.ref;
+    // The members, who name the author, go out beside the lookups, which
+    // follow one another.
     std::vector<std::string> got = requests();
+    std::erase(got, "GET /P/members");
     got.resize(c.lookups.size());
     EXPECT_EQ(got, c.lookups) << c.ref;
   }

@@ -12,6 +12,7 @@
 namespace {
 
 using namespace testing_support;
+using ::testing::Contains;
 using ::testing::HasSubstr;
 
 class DocumentReads : public MockProductTest {
@@ -108,7 +109,7 @@ TEST_F(DocumentReads, ReferencesAreTrimmedAndUnreadableLinksLeftEmpty) {
   mock().clearRequests();
   const Outcome padded = ruvelo({"doc", "show", "  DOC-1 "});
   EXPECT_EQ(padded.code, 0);
-  EXPECT_EQ(requests().at(0), "GET /P/documents/DOC-1");
+  EXPECT_THAT(requests(), Contains("GET /P/documents/DOC-1"));  // the lookup lists go out beside it
   expectAll({{{"doc", "show", " DOC-99 "}, 3, "", "ruvelo: no document matches \" DOC-99 \"\n"},
              {{"doc", "revisions", "DOC-99"}, 3, "", "ruvelo: no document matches \"DOC-99\"\n"},
              {{"doc", "diff", "DOC-99"}, 3, "", "ruvelo: no document matches \"DOC-99\"\n"}});

@@ -41,6 +41,14 @@ std::string gave(const base::Result<T>& r) {
 std::string gave(const base::Error& e) { return e ? "error: " + e.Message() : "ok"; }
 
 #define CALL(...) [](const Client& c) { return gave(c.__VA_ARGS__); }
+// A call that hands a list of T on an element at a time, as the list it gave.
+#define LISTED(T, ...)                                                                                          \
+  [](const Client& c) {                                                                                     \
+    std::vector<client::T> items;                                                                           \
+    json::Each<client::T> each([&](client::T&& item) { items.push_back(std::move(item)); }, [&] { items.clear(); }); \
+    const base::Error e = c.__VA_ARGS__;                                                                     \
+    return e ? gave(e) : gave(base::Result<std::vector<client::T>>(std::move(items)));                        \
+  }
 
 struct Exchange {
   std::string name;
@@ -119,11 +127,12 @@ const Exchange kLookups[] = {
 };
 
 const Exchange kRequirements[] = {
-    {"RequirementsUnfiltered", CALL(Requirements(ctx, P, "", "", "", "")), "GET", in("/requirements"), "", "",
+    {"RequirementsUnfiltered", LISTED(Requirement, Requirements(ctx, P, "", "", "", "", each)), "GET", in("/requirements"), "", "",
      R"("identifier":"NFR-3")"},
-    {"RequirementsOfAKind", CALL(Requirements(ctx, P, "task", "", "", "")), "GET", in("/requirements"), "kind=task", "",
+    {"RequirementsOfAKind", LISTED(Requirement, Requirements(ctx, P, "task", "", "", "", each)), "GET", in("/requirements"), "kind=task", "",
      R"("identifier":"MT-1")"},
-    {"RequirementsFullyFiltered", CALL(Requirements(ctx, P, "requirement", kFunctional, kInProgress, kSprint12)), "GET",
+    {"RequirementsFullyFiltered",
+     LISTED(Requirement, Requirements(ctx, P, "requirement", kFunctional, kInProgress, kSprint12, each)), "GET",
      in("/requirements"),
      "category_id=" + kFunctional + "&kind=requirement&sprint_id=" + kSprint12 + "&status_id=" + kInProgress, "",
      R"([{"id":")" + kFR2},

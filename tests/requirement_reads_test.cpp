@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli/ops/requirement_views.h"
 #include "support/json_shape.h"
 #include "support/mock_product.h"
@@ -74,9 +76,11 @@ TEST_F(RequirementReads, TheServiceFiltersByKindCategoryStatusAndSprint) {
   ASSERT_EQ(
       ruvelo({"req", "list", "--kind", "task", "--category", "mt", "--status", "ready", "--sprint", "Sprint 12"}).code,
       0);
-  EXPECT_EQ(requests().at(5),
+  // The filters' lists go out together; the list, which needs their IDs, after them.
+  EXPECT_EQ(requests().back(),
             "GET /P/requirements?category_id=5a41f036-85ae-5db8-8a5f-c612d995685a&kind=task"
             "&sprint_id=2281fe9d-a10a-5902-b7d5-e0713ae8e1d2&status_id=cd221ab2-f33d-5725-a855-1d1bb070e30f");
+  EXPECT_EQ(requests().size(), 7u);
 
   // Filters resolve in order before anything is listed: the first bad one is reported.
   mock().clearRequests();
@@ -142,8 +146,9 @@ const char* const kFR1Markdown =
 TEST_F(RequirementReads, RequirementDetailIsMarkdownInEveryTextFormat) {
   mock().clearRequests();
   expectAll({{{"req", "show", "FR-1"}, 0, kFR1Markdown}, {{"req", "show", "fr-1", "-o", "md"}, 0, kFR1Markdown}});
-  // The item first; the rest go out together, each lookup list once.
-  const std::vector<std::string> want = {
+  // The item goes out with every lookup list, each once; the parts that
+  // hang off the item's ID follow its answer.
+  const std::vector<std::string> lookups = {
       "GET /P/requirements/FR-1",
       "GET /P/statuses?entity_type=requirement",
       "GET /P/statuses?entity_type=defect",
@@ -151,24 +156,31 @@ TEST_F(RequirementReads, RequirementDetailIsMarkdownInEveryTextFormat) {
       "GET /P/categories?entity_type=task",
       "GET /P/categories?entity_type=constraint",
       "GET /P/milestones",
-      "GET /P/requirements/504fa79f-5717-5144-8160-619591a2b6c1/children",
-      "GET /P/sprints",  // for the child's sprint
-      "GET /P/requirements/504fa79f-5717-5144-8160-619591a2b6c1/assignees",
+      "GET /P/sprints",
       "GET /P/members",
-      "GET /P/requirements/504fa79f-5717-5144-8160-619591a2b6c1/capabilities",
       "GET /P/capabilities",
-      "GET /P/requirements/504fa79f-5717-5144-8160-619591a2b6c1/test-cases",
       "GET /P/components",
       "GET /P/pyramid-levels",
-      "GET /P/requirements/504fa79f-5717-5144-8160-619591a2b6c1/defects",
       "GET /P/runtime-environments",
+  };
+  const std::vector<std::string> parts = {
+      "GET /P/requirements/504fa79f-5717-5144-8160-619591a2b6c1/children",
+      "GET /P/requirements/504fa79f-5717-5144-8160-619591a2b6c1/assignees",
+      "GET /P/requirements/504fa79f-5717-5144-8160-619591a2b6c1/capabilities",
+      "GET /P/requirements/504fa79f-5717-5144-8160-619591a2b6c1/test-cases",
+      "GET /P/requirements/504fa79f-5717-5144-8160-619591a2b6c1/defects",
       "GET /P/comments?owner_id=504fa79f-5717-5144-8160-619591a2b6c1&owner_type=requirement",
   };
+  std::vector<std::string> want = lookups;
+  want.insert(want.end(), parts.begin(), parts.end());
   const std::vector<std::string> got = requests();
   ASSERT_EQ(got.size(), 2 * want.size());
-  EXPECT_EQ(got.front(), want.front());
-  EXPECT_THAT(std::vector<std::string>(got.begin() + 1, got.begin() + want.size()),
-              UnorderedElementsAreArray(want.begin() + 1, want.end()));
+  const std::vector<std::string> first(got.begin(), got.begin() + want.size());
+  EXPECT_THAT(first, UnorderedElementsAreArray(want));
+  const auto item = std::find(first.begin(), first.end(), lookups.front());
+  for (const std::string& part : parts) {
+    EXPECT_GT(std::find(first.begin(), first.end(), part), item) << part;
+  }
 
   // Without children there is no Children heading; empty Defects keep theirs.
   const Outcome fr7 = ruvelo({"req", "show", "FR-7"});

@@ -2,7 +2,10 @@
 // against the mock service: with --dry-run and recorded for real, beside
 // parsing the same stream alone as the ingest benchmark does.
 //
-//   utest_bench [--dir DIR] [--runs N]
+//   utest_bench [--dir DIR] [--runs N] [--junit] [--ruvelo PATH]
+//
+// With --junit the input is a 20 MB JUnit report instead; with --ruvelo,
+// another build's executable is measured.
 //
 // Every measurement runs in a fresh process that this program starts for
 // it, so that the peak resident memory is that of the command alone (a
@@ -63,8 +66,8 @@ sample parseOnce(const char* path, size_t* results) {
 
 // One `ruvelo utest` with the file on its standard input and its output
 // discarded: its processor time and peak memory from the kernel.
-sample utestOnce(const std::string& path, const std::string& server, bool dryRun) {
-  std::vector<std::string> args = {RUVELO_BINARY, "utest", "--env", "linux-amd64"};
+sample utestOnce(const std::string& ruvelo, const std::string& path, const std::string& server, bool dryRun) {
+  std::vector<std::string> args = {ruvelo, "utest", "--env", "linux-amd64"};
   if (dryRun) args.push_back("--dry-run");
   const std::vector<std::string> env = {"PATH=/usr/bin:/bin",
                                         "HOME=/nonexistent",
@@ -79,14 +82,14 @@ sample utestOnce(const std::string& path, const std::string& server, bool dryRun
 
 // The child: prints the seconds of the first run and of the best one, the
 // peak KiB of the first, and the number of results (parse only).
-int measure(const char* mode, const char* path, int runs, const char* server) {
+int measure(const char* mode, const char* path, int runs, const char* server, const char* ruvelo) {
   const bool parseOnly = std::strcmp(mode, "parse") == 0;
   // As the command readies its heap before it reads reports.
   if (parseOnly) base::PrepareHeapForLargeInput();
   size_t results = 0;
   const auto once = [&] {
     if (parseOnly) return parseOnce(path, &results);
-    return utestOnce(path, server, std::strcmp(mode, "dry-run") == 0);
+    return utestOnce(ruvelo, path, server, std::strcmp(mode, "dry-run") == 0);
   };
   const sample first = once();
   double best = first.seconds;
@@ -98,21 +101,26 @@ int measure(const char* mode, const char* path, int runs, const char* server) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::strcmp(argv[1], "--measure") == 0) {
-    return measure(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
+  if (argc == 7 && std::strcmp(argv[1], "--measure") == 0) {
+    return measure(argv[2], argv[3], std::atoi(argv[4]), argv[5], argv[6]);
   }
   std::filesystem::path dir;
   int runs = 3;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool junit = false;
+  std::string ruvelo = RUVELO_BINARY;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--junit") == 0) junit = true;
+    if (i + 1 >= argc) continue;
     if (std::strcmp(argv[i], "--dir") == 0) dir = argv[i + 1];
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--ruvelo") == 0) ruvelo = argv[i + 1];
   }
   const bool temporary = dir.empty();
   if (temporary) dir = std::filesystem::temp_directory_path() / ("utest_bench." + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  const std::filesystem::path path = dir / "go-test.json";
+  const std::filesystem::path path = dir / (junit ? "junit.xml" : "go-test.json");
   if (!std::filesystem::exists(path)) {
-    const std::string text = bench::GoJSONReport(50 * kMB);
+    const std::string text = junit ? bench::JUnitReport(20 * kMB) : bench::GoJSONReport(50 * kMB);
     std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   }
   const double size = static_cast<double>(std::filesystem::file_size(path));
@@ -122,7 +130,7 @@ int main(int argc, char** argv) {
               "peak MB", "x input");
   size_t results = 0;
   for (const char* mode : {"parse", "dry-run", "real"}) {
-    const std::string line = bench::RunSelf({argv[0], "--measure", mode, path.string(), std::to_string(runs), mock.url()});
+    const std::string line = bench::RunSelf({argv[0], "--measure", mode, path.string(), std::to_string(runs), mock.url(), ruvelo});
     double first = 0, best = 0;
     long peakKB = 0;
     size_t n = 0;

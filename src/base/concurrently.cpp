@@ -1,17 +1,80 @@
 #include "base/concurrently.h"
 
-#include <future>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace base {
+namespace {
+
+// Threads kept for the process's lifetime and reused by every call, so a
+// command's later waves start no threads of their own. A piece of work
+// never waits for a free thread: when every thread is busy (a piece may be
+// waiting for work it handed out itself), another one starts.
+class Workers {
+ public:
+  void Run(std::function<void()> task) {
+    std::lock_guard lock(mu_);
+    queue_.push_back(std::move(task));
+    if (queue_.size() > idle_) std::thread([this] { serve(); }).detach();
+    ready_.notify_one();
+  }
+
+ private:
+  void serve() {
+    std::unique_lock lock(mu_);
+    for (;;) {
+      ++idle_;
+      ready_.wait(lock, [&] { return !queue_.empty(); });
+      --idle_;
+      std::function<void()> task = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> queue_;
+  size_t idle_ = 0;  // threads waiting for work
+};
+
+// Never destroyed: its threads wait for work until the process ends.
+Workers& workers() {
+  static auto* pool = new Workers;
+  return *pool;
+}
+
+// The outcomes of the pieces handed to other threads, and the wait for them.
+struct Outcomes {
+  explicit Outcomes(size_t n) : errors(n), left(n) {}
+  std::mutex mu;
+  std::condition_variable finished;
+  std::vector<Error> errors;
+  size_t left;
+};
+
+}  // namespace
 
 Error Concurrently(std::vector<std::function<Error()>> work) {
   if (work.empty()) return Error();
   // The first piece runs on the calling thread, which would only wait.
-  std::vector<std::future<Error>> rest;
-  for (size_t i = 1; i < work.size(); ++i) rest.push_back(std::async(std::launch::async, std::move(work[i])));
+  Outcomes rest(work.size() - 1);
+  for (size_t i = 1; i < work.size(); ++i) {
+    workers().Run([&rest, &piece = work[i], i] {
+      Error e = piece();
+      std::lock_guard lock(rest.mu);
+      rest.errors[i - 1] = std::move(e);
+      if (--rest.left == 0) rest.finished.notify_all();
+    });
+  }
   Error first = work[0]();
-  for (std::future<Error>& f : rest) {
-    Error e = f.get();
+  std::unique_lock lock(rest.mu);
+  rest.finished.wait(lock, [&] { return rest.left == 0; });
+  for (Error& e : rest.errors) {
     if (!first) first = std::move(e);
   }
   return first;

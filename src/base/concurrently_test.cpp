@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <latch>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace base {
 namespace {
@@ -44,6 +47,34 @@ TEST(Concurrently, ReportsTheFirstFailureInTheOrderGiven) {
   EXPECT_EQ(e.Message(), "first");
   EXPECT_TRUE(lastRan);
   EXPECT_FALSE(Concurrently({}));
+}
+
+TEST(Concurrently, PiecesThatWaitForTheirOwnPiecesStillRunAtOnce) {
+  // Nine inner pieces wait for one another while their three outer pieces
+  // wait for them: run on a fixed number of threads, they would never finish.
+  std::latch started(9);
+  auto inner = [&] {
+    started.arrive_and_wait();
+    return Error();
+  };
+  auto outer = [&] { return Concurrently({inner, inner, inner}); };
+  EXPECT_FALSE(Concurrently({outer, outer, outer}));
+}
+
+TEST(Concurrently, ReusesItsThreadsFromCallToCall) {
+  // Forty pieces handed out over twenty calls: a thread started per piece
+  // would make forty threads; reused ones make a handful (a call may find a
+  // thread still finishing the last call's piece and start one more).
+  std::mutex mu;
+  std::set<std::thread::id> threads;
+  const std::thread::id caller = std::this_thread::get_id();
+  auto piece = [&] {
+    std::lock_guard lock(mu);
+    if (std::this_thread::get_id() != caller) threads.insert(std::this_thread::get_id());
+    return Error();
+  };
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(Concurrently({piece, piece, piece}));
+  EXPECT_LE(threads.size(), 8u);
 }
 
 }  // namespace

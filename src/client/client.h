@@ -29,6 +29,7 @@
 #include "client/retry.h"
 #include "client/url.h"
 #include "json/decode_text.h"
+#include "json/each.h"
 #include "json/record.h"
 
 namespace client {
@@ -102,10 +103,11 @@ class Client {
   base::Result<std::vector<Campaign>> Campaigns(const base::Context& ctx, std::string_view product) const;
 
   // Requirements and tasks.
-  base::Result<std::vector<client::Requirement>> Requirements(const base::Context& ctx, std::string_view product,
-                                                              std::string_view kind, std::string_view categoryID,
-                                                              std::string_view statusID,
-                                                              std::string_view sprintID) const;
+  // Handed to each one at a time as the answer is decoded: a long list is
+  // never held as records.
+  base::Error Requirements(const base::Context& ctx, std::string_view product, std::string_view kind,
+                           std::string_view categoryID, std::string_view statusID, std::string_view sprintID,
+                           json::Each<client::Requirement>& each) const;
   base::Result<client::Requirement> Requirement(const base::Context& ctx, std::string_view product,
                                                 std::string_view id) const;
   base::Result<std::vector<client::Requirement>> RequirementChildren(const base::Context& ctx,

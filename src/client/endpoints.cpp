@@ -71,13 +71,14 @@ base::Result<std::vector<Campaign>> Client::Campaigns(Ctx ctx, sv product) const
 
 // Requirements and tasks.
 
-base::Result<std::vector<Requirement>> Client::Requirements(Ctx ctx, sv product, sv kind, sv categoryID, sv statusID,
-                                                            sv sprintID) const {
-  return getList<client::Requirement>(ctx, withQuery(productPath(product, {"requirements"}),
-                                                     {{"kind", std::string(kind)},
-                                                      {"category_id", std::string(categoryID)},
-                                                      {"status_id", std::string(statusID)},
-                                                      {"sprint_id", std::string(sprintID)}}));
+base::Error Client::Requirements(Ctx ctx, sv product, sv kind, sv categoryID, sv statusID, sv sprintID,
+                                 json::Each<client::Requirement>& each) const {
+  return Do(ctx, "GET",
+            withQuery(productPath(product, {"requirements"}), {{"kind", std::string(kind)},
+                                                               {"category_id", std::string(categoryID)},
+                                                               {"status_id", std::string(statusID)},
+                                                               {"sprint_id", std::string(sprintID)}}),
+            nullptr, &each);
 }
 base::Result<Requirement> Client::Requirement(Ctx ctx, sv product, sv id) const {
   return getOne<client::Requirement>(ctx, productPath(product, {"requirements", id}));

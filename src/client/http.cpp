@@ -8,6 +8,7 @@
 
 #include "base/io.h"
 #include "base/text.h"
+#include "client/cert_dir.h"
 #include "client/libcurl.h"
 #include "client/url.h"
 
@@ -23,8 +24,9 @@ constexpr long kMaxRedirects = 10;
 // that many requests running at once.
 constexpr long kMaxIdleHandles = 16;
 // Connections to one host at once, when they cannot carry streams side by
-// side (HTTP/1.1); further requests wait for one of them.
-constexpr long kMaxHostConnections = 4;
+// side (HTTP/1.1): room for the requests a command sends together (an item
+// with every lookup list its view needs); further requests wait for one.
+constexpr long kMaxHostConnections = 16;
 
 // The loaded library; every caller runs on behalf of an engine whose
 // constructor loaded it.
@@ -211,6 +213,7 @@ Engine::Options Engine::Options::FromEnvironment(const std::function<std::string
 // driver to take its transfer out, which stops it at once.
 struct Engine::Impl {
   Options options;
+  TrustPaths trust;
   base::Error unavailable;  // why libcurl could not be loaded; every request fails with it
   // DNS answers and TLS sessions are shared by all handles, so a second
   // concurrent request neither resolves again nor does a full handshake.
@@ -263,6 +266,7 @@ Engine::Engine() : Engine(Options::FromEnvironment([](std::string_view name) {
 
 Engine::Engine(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
+  impl_->trust = ChooseTrust(impl_->options.caFile, impl_->options.caDir, kSystemCertDir);
   if (auto lib = libcurl::Load(); !lib.ok()) {
     impl_->unavailable = lib.error();
     return;
@@ -322,8 +326,8 @@ base::Error Engine::Impl::configure(CURL* easy, const Request& req, const URL& u
   if (url.scheme == "https") curl().easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
   curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options.caFile.empty()) curl().easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
-  if (!options.caDir.empty()) curl().easy_setopt(easy, CURLOPT_CAPATH, options.caDir.c_str());
+  if (trust.file) curl().easy_setopt(easy, CURLOPT_CAINFO, trust.file->empty() ? nullptr : trust.file->c_str());
+  if (trust.dir) curl().easy_setopt(easy, CURLOPT_CAPATH, trust.dir->c_str());
   curl().easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
   // Compressed answers, in the one encoding every server offers.
   curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");

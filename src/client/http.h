@@ -95,7 +95,7 @@ class Engine {
     // Empty: every request goes direct.
     ProxyConfig proxy;
     // Trusted certificates in place of the system store's bundle file and
-    // directory; empty keeps the system's.
+    // directory; empty keeps the system's (see cert_dir.h).
     std::string caFile;
     std::string caDir;
 

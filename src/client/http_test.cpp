@@ -1,11 +1,14 @@
 #include "client/http.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 
+#include "base/fs_testing.h"
 #include "base/io.h"
 #include "client/h2_test_server.h"
 #include "client/test_server.h"
@@ -130,16 +133,18 @@ TEST(Engine, ConcurrentRequestsKeepReusingConnections) {
   EXPECT_LE(srv.connections(), static_cast<size_t>(kThreads));
 }
 
-// HTTP/1.1 cannot carry requests side by side: twelve at once share at
-// most four connections, the rest waiting their turn.
-TEST(Engine, ConcurrentRequestsUseAtMostFourConnections) {
+// HTTP/1.1 cannot carry requests side by side: twenty-four at once share
+// at most sixteen connections, the rest waiting their turn.
+TEST(Engine, ConcurrentRequestsUseAtMostSixteenConnections) {
   TestServer srv;
   std::atomic<int> inFlight = 0, most = 0;
   srv.server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
     const int now = ++inFlight;
     for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
     }
-    std::this_thread::sleep_for(50ms);
+    // The first answers wait until as many requests are in flight as may be
+    // (or a while), so that however slowly the requests start, they overlap.
+    for (int i = 0; i < 200 && most < 16; ++i) std::this_thread::sleep_for(10ms);
     --inFlight;
     res.set_content("done", "text/plain");
   });
@@ -147,16 +152,16 @@ TEST(Engine, ConcurrentRequestsUseAtMostFourConnections) {
   Engine engine(direct());
   std::atomic<int> ok = 0;
   std::vector<std::thread> threads;
-  for (int t = 0; t < 12; ++t) {
+  for (int t = 0; t < 24; ++t) {
     threads.emplace_back([&] {
       base::Result<Response> res = engine.Perform(base::Context(), {.method = "GET", .url = srv.URL() + "/slow"});
       if (res.ok() && res->body == "done") ++ok;
     });
   }
   for (std::thread& t : threads) t.join();
-  EXPECT_EQ(ok, 12);
-  EXPECT_EQ(srv.connections(), 4u);
-  EXPECT_EQ(most, 4);
+  EXPECT_EQ(ok, 24);
+  EXPECT_EQ(srv.connections(), 16u);
+  EXPECT_EQ(most, 16);
 }
 
 // Every request in flight, and those waiting for a connection, end soon
@@ -318,6 +323,16 @@ TEST(Engine, VerifiesCertificates) {
     EXPECT_EQ(res->body, "secure");
   }
   EXPECT_EQ(srv.connections(), 1u);
+
+  // A hashed directory alone, as the system's store is read.
+  const std::string dir = base::testing::TempDir();
+  char name[16];
+  std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(cert.cert()));
+  ASSERT_EQ(symlink(cert.file().c_str(), (dir + "/" + name).c_str()), 0);
+  Engine byDirectory(Engine::Options{.caDir = dir});
+  res = byDirectory.Perform(base::Context(), {.method = "GET", .url = srv.URL() + "/"});
+  ASSERT_TRUE(res.ok()) << res.error().Message();
+  EXPECT_EQ(res->body, "secure");
 }
 
 TEST(Engine, RequestsThatMayNotBeRepeatedGoOutOnceOverHTTP2) {

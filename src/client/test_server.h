@@ -112,6 +112,9 @@ class TestServer {
 
  private:
   void init() {
+    // Kept-alive connections hold a worker each: room for every connection
+    // a client opens to one host, and more.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     server_->set_tcp_nodelay(true);
     server_->set_keep_alive_max_count(1000000);
     server_->set_keep_alive_timeout(60);

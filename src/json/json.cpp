@@ -1,6 +1,7 @@
 #include "json/json.h"
 
 #include "json/sax_guard.h"
+#include "json/text_sink.h"
 #include "json/utf8.h"
 
 namespace json {
@@ -52,8 +53,13 @@ std::string Dump(const Document& v, bool indent) {
 }
 
 void AppendString(std::string& out, std::string_view text) {
+  detail::TextSink sink(&out);
+  detail::AddString(sink, text);
+}
+
+void detail::AddString(TextSink& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
+  out.add('"');
   size_t i = 0;
   while (i < text.size()) {
     // Runs that need no escape are copied at once.
@@ -63,23 +69,23 @@ void AppendString(std::string& out, std::string_view text) {
       if (b < 0x20 || b == '"' || b == '\\' || b >= 0x80) break;
       ++i;
     }
-    out.append(text, start, i - start);
+    out.add(text.substr(start, i - start));
     if (i == text.size()) break;
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
-      out += '\\';
+      out.add('\\');
       switch (b) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '\b': out += 'b'; break;
-        case '\t': out += 't'; break;
-        case '\n': out += 'n'; break;
-        case '\f': out += 'f'; break;
-        case '\r': out += 'r'; break;
+        case '"': out.add('"'); break;
+        case '\\': out.add('\\'); break;
+        case '\b': out.add('b'); break;
+        case '\t': out.add('t'); break;
+        case '\n': out.add('n'); break;
+        case '\f': out.add('f'); break;
+        case '\r': out.add('r'); break;
         default:
-          out += "u00";
-          out += kHex[b >> 4];
-          out += kHex[b & 0xF];
+          out.add("u00");
+          out.add(kHex[b >> 4]);
+          out.add(kHex[b & 0xF]);
       }
       ++i;
       continue;
@@ -89,14 +95,14 @@ void AppendString(std::string& out, std::string_view text) {
     // that broke it is read again on its own.
     size_t prefix;
     if (const size_t n = CharacterAt(text.substr(i), &prefix); n > 0) {
-      out.append(text, i, n);
+      out.add(text.substr(i, n));
       i += n;
     } else {
-      out += "\uFFFD";
+      out.add("\uFFFD");
       i += prefix;
     }
   }
-  out += '"';
+  out.add('"');
 }
 
 base::Result<Document> Parse(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "json/record.h"
 
 #include "json/record_values.h"
+#include "json/text_sink.h"
 
 namespace json::detail {
 
@@ -117,66 +118,83 @@ Value Encode(const void* v, const Ops& ops) {
   return Value();
 }
 
-void EncodeTo(std::string& out, const void* v, const Ops& ops) {
+namespace {
+
+void encodeTo(TextSink& out, const void* v, const Ops& ops) {
   switch (ops.what) {
-    case shape::text: AppendString(out, as<std::string>(v)); return;
-    case shape::boolean: out += as<bool>(v) ? "true" : "false"; return;
-    case shape::integer: out += std::to_string(ops.integer(v)); return;
-    case shape::real: out += Dump(Value(ops.real(v)), false); return;
+    case shape::text: AddString(out, as<std::string>(v)); return;
+    case shape::boolean: out.add(as<bool>(v) ? "true" : "false"); return;
+    case shape::integer: out.add(std::to_string(ops.integer(v))); return;
+    case shape::real: out.add(Dump(Value(ops.real(v)), false)); return;
     case shape::list: {
-      out += '[';
+      out.add('[');
       const Ops& element = ops.element();
       for (size_t i = 0, n = ops.size(v); i < n; ++i) {
-        if (i > 0) out += ',';
-        EncodeTo(out, ops.at(const_cast<void*>(v), i), element);
+        if (i > 0) out.add(',');
+        encodeTo(out, ops.at(const_cast<void*>(v), i), element);
       }
-      out += ']';
+      out.add(']');
       return;
     }
     case shape::optional: {
       const void* value = ops.value(v);
       if (value != nullptr) {
-        EncodeTo(out, value, ops.element());
+        encodeTo(out, value, ops.element());
       } else {
-        out += "null";
+        out.add("null");
       }
       return;
     }
     case shape::map: {
-      out += '{';
+      out.add('{');
       struct target {
-        std::string& out;
+        TextSink& out;
         const Ops& element;
-        size_t open;
-      } t{out, ops.element(), out.size()};
+        bool first;
+      } t{out, ops.element(), true};
       ops.forEach(v, [](void* ctx, const std::string& key, const void* item) {
         auto& t = *static_cast<target*>(ctx);
-        if (t.out.size() != t.open) t.out += ',';
-        AppendString(t.out, key);
-        t.out += ':';
-        EncodeTo(t.out, item, t.element);
+        if (!t.first) t.out.add(',');
+        t.first = false;
+        AddString(t.out, key);
+        t.out.add(':');
+        encodeTo(t.out, item, t.element);
       }, &t);
-      out += '}';
+      out.add('}');
       return;
     }
-    case shape::value: out += Dump(as<Value>(v), false); return;
-    case shape::document: out += Dump(as<Document>(v), false); return;
+    case shape::value: out.add(Dump(as<Value>(v), false)); return;
+    case shape::document: out.add(Dump(as<Document>(v), false)); return;
     case shape::record: {
-      out += '{';
-      const size_t open = out.size();
+      out.add('{');
+      bool first = true;
       for (const Member& m : ops.members) {
         const void* member = m.at(const_cast<void*>(v));
         const Ops& memberOps = m.ops();
         if ((m.flags & omitempty) && IsEmpty(member, memberOps)) continue;
-        if (out.size() != open) out += ',';
-        AppendString(out, m.key);
-        out += ':';
-        EncodeTo(out, member, memberOps);
+        if (!first) out.add(',');
+        first = false;
+        AddString(out, m.key);
+        out.add(':');
+        encodeTo(out, member, memberOps);
       }
-      out += '}';
+      out.add('}');
       return;
     }
   }
+}
+
+}  // namespace
+
+void EncodeTo(std::string& out, const void* v, const Ops& ops) {
+  TextSink sink(&out);
+  encodeTo(sink, v, ops);
+}
+
+size_t EncodedSize(const void* v, const Ops& ops) {
+  TextSink counter(nullptr);
+  encodeTo(counter, v, ops);
+  return counter.counted();
 }
 
 base::Error Decode(const Document& j, void* out, const Ops& ops, std::string_view path) {

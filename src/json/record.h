@@ -366,6 +366,8 @@ const Ops& opsOf() {
 
 bool IsEmpty(const void* v, const Ops& ops);
 void EncodeTo(std::string& out, const void* v, const Ops& ops);
+// The length of the text EncodeTo appends.
+size_t EncodedSize(const void* v, const Ops& ops);
 
 }  // namespace detail
 
@@ -386,9 +388,12 @@ void EncodeTo(std::string& out, const T& v) {
   detail::EncodeTo(out, &v, detail::opsOf<T>());
 }
 
+// The text is measured first and written into room of its length, so a
+// large one is neither copied as it grows nor held with room to spare.
 template <class T>
 std::string EncodeText(const T& v) {
   std::string out;
+  out.reserve(detail::EncodedSize(&v, detail::opsOf<T>()));
   EncodeTo(out, v);
   return out;
 }

@@ -1,4 +1,5 @@
 #include "json/decode_text.h"
+#include "json/each.h"
 #include "json/record_values.h"
 
 #include <gtest/gtest.h>
@@ -98,10 +99,13 @@ struct Mixed {
   }
 };
 
-// The one-pass encoder must give the same bytes as the value it replaces.
+// The one-pass encoder must give the same bytes as the value it replaces,
+// and its measure the length of those bytes.
 template <class T>
 void expectSameText(const T& v) {
-  EXPECT_EQ(EncodeText(v), Dump(Encode(v), false));
+  const std::string text = EncodeText(v);
+  EXPECT_EQ(text, Dump(Encode(v), false));
+  EXPECT_EQ(detail::EncodedSize(&v, detail::opsOf<T>()), text.size());
 }
 
 TEST(Record, EncodesInOnePassAsTheValueWould) {
@@ -171,6 +175,7 @@ TEST(Record, OnePassEscapesTextAsTheWriterDoes) {
     std::string text(length(random), ' ');
     for (char& c : text) c = static_cast<char>(alphabet[pick(random)]);
     ASSERT_EQ(EncodeText(text), Dump(Value(text), false)) << testing::PrintToString(text);
+    ASSERT_EQ(detail::EncodedSize(&text, detail::opsOf<std::string>()), Dump(Value(text), false).size());
   }
 }
 
@@ -351,6 +356,41 @@ TEST(DecodeMember, DecodesOnlyTheMember) {
     } else {
       EXPECT_EQ(EncodeText(item), c.result) << c.text;
     }
+  }
+}
+
+// A list taken an element at a time gives what decoding it whole gives:
+// the same elements in order, the same errors, and after the elements a
+// failure handed on, which the caller drops.
+TEST(DecodeMember, AListTakenAnElementAtATime) {
+  const struct {
+    std::string text;
+    bool found;
+    std::string result;  // the ids taken, restarts marked with |, or the error
+  } cases[] = {
+      {R"({"data":[{"id":"a"},{"id":"b","priority":2},{"id":"c"}]})", true, "|a b c"},
+      {R"({"data":[]})", true, "|"},
+      {R"({"data":null})", true, ""},  // as a list it leaves alone
+      {R"({"other":[{"id":"a"}]})", false, ""},
+      // Text that is not UTF-8 is read again, repaired: the list starts over.
+      {"{\"data\":[{\"id\":\"a\"},{\"id\":\"b\xff\"}]}", true, "|a|a b\xef\xbf\xbd"},
+      {R"({"data":[{"id":"a"},{"id":7}]})", true,
+       R"(error: cannot decode number into field "[1].id" of type string)"},
+      {R"({"data":{"id":"a"}})", true, R"(error: cannot decode object into value of type array)"},
+      {R"({"data":[{"id":"a"},)", true,
+       "error: invalid JSON: parse error at line 1, column 21: syntax error while parsing value - unexpected end of "
+       "input; expected '[', '{', or a literal"},
+  };
+  for (const auto& c : cases) {
+    std::string taken;
+    Each<Summary> each([&](Summary&& s) { taken += (taken.ends_with('|') ? "" : " ") + s.ID; }, [&] { taken += "|"; });
+    bool found = !c.found;
+    base::Error e = DecodeMember(c.text, "data", each, &found);
+    EXPECT_EQ(found, c.found) << c.text;
+    EXPECT_EQ(e ? "error: " + e.Message() : taken, c.result) << c.text;
+    std::vector<Summary> whole;
+    const base::Error wholeError = DecodeMember(c.text, "data", whole, &found);
+    EXPECT_EQ(e.Message(), wholeError.Message()) << c.text;
   }
 }
 

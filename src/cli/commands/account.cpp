@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/concurrently.h"
+
 #include "base/text.h"
 #include "cli/app.h"
 #include "cli/args.h"
@@ -161,25 +163,34 @@ base::Error whoami(const base::Context& ctx, App& app, const Args& args) {
   if (base::Error e = noArgs("whoami", args)) return e;
   base::Result<client::Client> c = app.newClient(true);
   if (!c.ok()) return c.error();
-  base::Result<client::User> me = c->Me(ctx);
-  if (!me.ok()) return me.error();
-
   const config::Settings& s = app.settings;
+  // The user and the product at once; the user's failure comes first.
+  std::optional<base::Result<client::User>> me;
+  std::optional<base::Result<client::Product>> p;
+  (void)base::Concurrently({[&] {
+                              me = c->Me(ctx);
+                              return base::Error();
+                            },
+                            [&] {
+                              if (!s.Product.empty()) p = c->Product(ctx, s.Product);
+                              return base::Error();
+                            }});
+  if (!me->ok()) return me->error();
+
   identityView view{.ProductFrom = s.ProductSource,
                     .Server = c->Server(),
                     .ServerFrom = s.ServerSource,
                     .TokenFrom = s.TokenSource,
-                    .User = std::move(*me)};
+                    .User = std::move(**me)};
   std::string product;
-  if (!s.Product.empty()) {
-    base::Result<client::Product> p = c->Product(ctx, s.Product);
-    if (p.ok()) {
-      product = p->Name + " (" + p->ID + ")";
-      view.Product = std::move(*p);
-    } else if (isStatus(p.error(), 404) || isStatus(p.error(), 403)) {
+  if (p) {
+    if (p->ok()) {
+      product = (*p)->Name + " (" + (*p)->ID + ")";
+      view.Product = std::move(**p);
+    } else if (isStatus(p->error(), 404) || isStatus(p->error(), 403)) {
       product = s.Product + " — not found or no access";
     } else {
-      return p.error();
+      return p->error();
     }
   }
 

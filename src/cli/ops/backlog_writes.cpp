@@ -23,24 +23,43 @@ base::Error StatusChange::validate() const {
 
 base::Result<RequirementDetail> Session::SetRequirementStatus(Ctx ctx, const StatusChange& in) {
   if (base::Error e = in.validate()) return e;
-  auto item = requirement(ctx, in.Ref, in.Kind);
-  if (!item.ok()) return item.error();
-  auto status = statusID(ctx, "requirement", base::TrimSpace(in.Status));
-  if (!status.ok()) return status.error();
-  auto updated = C.UpdateRequirement(ctx, ProductID, item->ID, {.StatusID = *status});
+  // The item and the status resolve at once, with the lists the item read
+  // back after the change needs.
+  std::optional<base::Result<client::Requirement>> item;
+  std::string status;
+  if (base::Error e = alongside(ctx,
+                                {[&] {
+                                   item = requirement(ctx, in.Ref, in.Kind);
+                                   return item->ok() ? base::Error() : item->error();
+                                 },
+                                 [&] {
+                                   return base::Store(statusID(ctx, "requirement", base::TrimSpace(in.Status)),
+                                                      status);
+                                 }},
+                                kRequirementViewLookups)) {
+    return e;
+  }
+  auto updated = C.UpdateRequirement(ctx, ProductID, (*item)->ID, {.StatusID = status});
   if (!updated.ok()) return updated.error();
-  return ShowRequirement(ctx, item->ID);
+  return ShowRequirement(ctx, (*item)->ID);
 }
 
 base::Result<DefectDetail> Session::SetDefectStatus(Ctx ctx, const StatusChange& in) {
   if (base::Error e = in.validate()) return e;
-  auto defect = findDefect(ctx, in.Ref);
-  if (!defect.ok()) return defect.error();
-  auto status = statusID(ctx, "defect", base::TrimSpace(in.Status));
-  if (!status.ok()) return status.error();
-  auto updated = C.UpdateDefect(ctx, ProductID, defect->ID, {.StatusID = *status});
+  std::optional<base::Result<client::Defect>> defect;
+  std::string status;
+  if (base::Error e = alongside(ctx,
+                                {[&] {
+                                   defect = findDefect(ctx, in.Ref);
+                                   return defect->ok() ? base::Error() : defect->error();
+                                 },
+                                 [&] { return base::Store(statusID(ctx, "defect", base::TrimSpace(in.Status)), status); }},
+                                kDefectViewLookups)) {
+    return e;
+  }
+  auto updated = C.UpdateDefect(ctx, ProductID, (*defect)->ID, {.StatusID = status});
   if (!updated.ok()) return updated.error();
-  return ShowDefect(ctx, defect->ID);
+  return ShowDefect(ctx, (*defect)->ID);
 }
 
 base::Result<std::string> Session::initialStatus(Ctx ctx, const std::string& entityType, std::string_view name) {
@@ -60,18 +79,23 @@ base::Result<RequirementDetail> Session::CreateBacklogItem(Ctx ctx, const NewBac
                                  .Description = in.Description,
                                  .DefinitionOfDone = in.DefinitionOfDone};
   if (body.Title.empty()) return base::New("a title is required");
-  if (!in.Category.empty()) {
-    auto id = categoryID(ctx, base::TrimSpace(in.Category), {kind});
-    if (!id.ok()) return id.error();
-    body.CategoryID = *id;
-  }
-  auto status = initialStatus(ctx, "requirement", in.Status);
-  if (!status.ok()) return status.error();
-  body.StatusID = *status;
-  if (!in.Parent.empty()) {
-    auto parent = requirement(ctx, in.Parent, "");
-    if (!parent.ok()) return parent.error();
-    body.ParentID = parent->ID;
+  // Category, status and parent resolve at once.
+  if (base::Error e = alongside(
+          ctx,
+          {[&] {
+             if (in.Category.empty()) return base::Error();
+             return base::Store(categoryID(ctx, base::TrimSpace(in.Category), {kind}), body.CategoryID);
+           },
+           [&] { return base::Store(initialStatus(ctx, "requirement", in.Status), body.StatusID); },
+           [&] {
+             if (in.Parent.empty()) return base::Error();
+             auto parent = requirement(ctx, in.Parent, "");
+             if (!parent.ok()) return parent.error();
+             body.ParentID = parent->ID;
+             return base::Error();
+           }},
+          kRequirementViewLookups)) {
+    return e;
   }
   auto created = C.CreateRequirement(ctx, ProductID, body);
   if (!created.ok()) return created.error();
@@ -85,20 +109,30 @@ base::Result<DefectDetail> Session::CreateDefect(Ctx ctx, const NewDefect& in) {
   if (!body.Criticality.empty() && !validCriticality(body.Criticality)) {
     return base::New("criticality must be one of critical, high, medium, low, not " + base::Quote(in.Criticality));
   }
-  auto status = initialStatus(ctx, "defect", in.Status);
-  if (!status.ok()) return status.error();
-  body.StatusID = *status;
-
-  std::vector<pendingLink> links;
-  if (!in.TestCase.empty()) {
-    auto test = findTestCase(ctx, in.TestCase);
-    if (!test.ok()) return test.error();
-    links.push_back({"test_case", test->ID, "test case " + shortID(test->ID)});
+  // Status, test case and requirement resolve at once.
+  std::optional<pendingLink> testLink, itemLink;
+  if (base::Error e = alongside(ctx,
+                                {[&] { return base::Store(initialStatus(ctx, "defect", in.Status), body.StatusID); },
+                                 [&] {
+                                   if (in.TestCase.empty()) return base::Error();
+                                   auto test = findTestCase(ctx, in.TestCase);
+                                   if (!test.ok()) return test.error();
+                                   testLink = {"test_case", test->ID, "test case " + shortID(test->ID)};
+                                   return base::Error();
+                                 },
+                                 [&] {
+                                   if (in.Requirement.empty()) return base::Error();
+                                   auto item = requirement(ctx, in.Requirement, "");
+                                   if (!item.ok()) return item.error();
+                                   itemLink = {"requirement", item->ID, item->Identifier};
+                                   return base::Error();
+                                 }},
+                                kDefectViewLookups)) {
+    return e;
   }
-  if (!in.Requirement.empty()) {
-    auto item = requirement(ctx, in.Requirement, "");
-    if (!item.ok()) return item.error();
-    links.push_back({"requirement", item->ID, item->Identifier});
+  std::vector<pendingLink> links;
+  for (auto* link : {&testLink, &itemLink}) {
+    if (*link) links.push_back(std::move(**link));
   }
 
   auto created = C.CreateDefect(ctx, ProductID, body);

@@ -54,18 +54,23 @@ base::Result<client::Campaign> Session::findCampaign(Ctx ctx, std::string_view r
 }
 
 base::Result<CampaignStatusView> Session::CampaignStatus(Ctx ctx, std::string_view ref) {
+  // The environments, which name the results, go out with the campaigns.
   client::Campaign campaign;
-  if (!ref.empty()) {
-    auto found = findCampaign(ctx, ref);
-    if (!found.ok()) return found.error();
-    campaign = std::move(*found);
-  } else {
-    auto list = campaigns(ctx);
-    if (!list.ok()) return list.error();
-    const client::Campaign* active = activeCampaign(**list);
-    if (active == nullptr) return CampaignStatusView{std::nullopt, "no testing campaign is active"};
-    campaign = *active;
+  bool noneActive = false;
+  if (base::Error e = alongside(ctx,
+                                {[&] {
+                                  if (!ref.empty()) return base::Store(findCampaign(ctx, ref), campaign);
+                                  auto list = campaigns(ctx);
+                                  if (!list.ok()) return list.error();
+                                  const client::Campaign* active = activeCampaign(**list);
+                                  noneActive = active == nullptr;
+                                  if (active != nullptr) campaign = *active;
+                                  return base::Error();
+                                }},
+                                {Lookup::Environments})) {
+    return e;
   }
+  if (noneActive) return CampaignStatusView{std::nullopt, "no testing campaign is active"};
 
   std::optional<CampaignView> view;
   std::vector<client::CampaignResult> results;

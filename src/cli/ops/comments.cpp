@@ -78,7 +78,9 @@ base::Result<CommentResult> Session::AddComment(Ctx ctx, const NewComment& in) {
   const std::string_view ref = base::TrimSpace(in.Ref);
   if (ref.empty()) return base::New("a reference to the commented item is required");
   if (base::TrimSpace(in.Body).empty()) return base::New("the comment body is empty");
-  auto owner = commentOwner(ctx, base::ToLower(base::TrimSpace(in.Type)), ref);
+  // The members, who name the comment's author, come with the owner.
+  auto owner = fetchAlongside<std::pair<std::string, Ref>>(
+      ctx, [&] { return commentOwner(ctx, base::ToLower(base::TrimSpace(in.Type)), ref); }, {Lookup::Members});
   if (!owner.ok()) return owner.error();
   auto stored = C.CreateComment(ctx, ProductID, owner->first, owner->second.ID, in.Body);
   if (!stored.ok()) return stored.error();

@@ -28,7 +28,18 @@ const struct {
   std::string_view name;
   Words (*words)(Ctx, Session&);
 } kSources[] = {
-    {"requirements", [](Ctx ctx, Session& s) { return identifiers(s.C.Requirements(ctx, s.ProductID, "", "", "", "")); }},
+    {"requirements",
+     [](Ctx ctx, Session& s) -> Words {
+       // Only the identifiers are kept of the requirements as they are decoded.
+       std::vector<std::string> out;
+       json::Each<client::Requirement> each(
+           [&](client::Requirement&& r) {
+             if (!r.Identifier.empty()) out.push_back(std::move(r.Identifier));
+           },
+           [&] { out.clear(); });
+       if (base::Error e = s.C.Requirements(ctx, s.ProductID, "", "", "", "", each)) return e;
+       return out;
+     }},
     {"requirement-statuses", [](Ctx ctx, Session& s) { return statusNames(ctx, s, "requirement"); }},
     {"defects", [](Ctx ctx, Session& s) { return identifiers(s.C.Defects(ctx, s.ProductID)); }},
     {"defect-statuses", [](Ctx ctx, Session& s) { return statusNames(ctx, s, "defect"); }},

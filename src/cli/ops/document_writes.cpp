@@ -71,21 +71,31 @@ base::Result<DocumentDetail> Session::CreateDocument(Ctx ctx, const NewDocument&
 }
 
 base::Result<DocumentDetail> Session::UpdateDocument(Ctx ctx, const DocumentChange& in) {
-  auto doc = document(ctx, in.Ref);
-  if (!doc.ok()) return doc.error();
-  auto place = placement(ctx, in.Component, in.Capability, in.Milestone);
-  if (!place.ok()) return place.error();
+  // The document and its placement resolve at once, with the lists the
+  // document read back after the change needs.
+  std::optional<base::Result<client::Document>> doc;
+  Placement place;
+  if (base::Error e = alongside(ctx,
+                                {[&] {
+                                   doc = document(ctx, in.Ref);
+                                   return doc->ok() ? base::Error() : doc->error();
+                                 },
+                                 [&] { return base::Store(placement(ctx, in.Component, in.Capability, in.Milestone),
+                                                          place); }},
+                                kDocumentViewLookups)) {
+    return e;
+  }
   client::DocumentPatch patch{.Title = in.Title,
                               .Body = in.Body,
                               .Format = in.Format,
                               .State = in.State,
-                              .ComponentID = place->ComponentID,
-                              .CapabilityID = place->CapabilityID,
-                              .MilestoneID = place->MilestoneID};
+                              .ComponentID = place.ComponentID,
+                              .CapabilityID = place.CapabilityID,
+                              .MilestoneID = place.MilestoneID};
   if (in.SupersededBy) patch.SupersededByID = std::string(base::TrimSpace(*in.SupersededBy));
-  auto updated = C.UpdateDocument(ctx, ProductID, doc->ID, patch);
+  auto updated = C.UpdateDocument(ctx, ProductID, (*doc)->ID, patch);
   if (!updated.ok()) return updated.error();
-  return ShowDocument(ctx, doc->ID);
+  return ShowDocument(ctx, (*doc)->ID);
 }
 
 base::Result<DocumentSummary> Session::DeleteDocument(Ctx ctx, std::string_view ref) {

@@ -38,7 +38,8 @@ base::Result<client::Document> Session::document(Ctx ctx, std::string_view ref) 
 }
 
 base::Result<DocumentDetail> Session::ShowDocument(Ctx ctx, std::string_view ref) {
-  auto doc = document(ctx, ref);
+  auto doc = fetchAlongside<client::Document>(
+      ctx, [&] { return document(ctx, ref); }, kDocumentViewLookups);
   if (!doc.ok()) return doc.error();
   DocumentDetail d;
   static_cast<DocumentSummary&>(d) = documentSummary(*doc);
@@ -89,7 +90,7 @@ base::Result<DocumentDetail> Session::ShowDocument(Ctx ctx, std::string_view ref
 }
 
 base::Result<std::vector<RevisionView>> Session::DocumentRevisions(Ctx ctx, std::string_view ref) {
-  auto doc = document(ctx, ref);
+  auto doc = fetchAlongside<client::Document>(ctx, [&] { return document(ctx, ref); }, {Lookup::Members});
   if (!doc.ok()) return doc.error();
   auto revisions = C.DocumentRevisions(ctx, ProductID, doc->ID);
   if (!revisions.ok()) return revisions.error();

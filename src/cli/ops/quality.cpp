@@ -13,13 +13,21 @@ base::Result<std::vector<DefectSummary>> Session::ListDefects(Ctx ctx, const Def
   if (!q.Criticality.empty() && !validCriticality(q.Criticality)) {
     return base::New("unknown criticality " + base::Quote(q.Criticality) + " (want critical, high, medium or low)");
   }
+  // The status filter applies to the list here, so the list need not wait for it.
   std::string statusID;
-  if (!q.Status.empty()) {
-    auto id = this->statusID(ctx, "defect", q.Status);
-    if (!id.ok()) return id.error();
-    statusID = *id;
-  }
-  auto list = C.Defects(ctx, ProductID);
+  std::optional<base::Result<std::vector<client::Defect>>> fetched;
+  base::Error e = alongside(ctx,
+                            {[&] {
+                               if (q.Status.empty()) return base::Error();
+                               return base::Store(this->statusID(ctx, "defect", q.Status), statusID);
+                             },
+                             [&] {
+                               fetched = C.Defects(ctx, ProductID);
+                               return base::Error();
+                             }},
+                            {Lookup::Statuses, Lookup::Environments});
+  if (e) return e;
+  auto& list = *fetched;
   if (!list.ok()) return list.error();
   auto summaries = defectSummaries(ctx, *list);
   if (!summaries.ok()) return summaries.error();
@@ -42,7 +50,9 @@ base::Result<std::vector<DefectSummary>> Session::ListDefects(Ctx ctx, const Def
 }
 
 base::Result<DefectDetail> Session::ShowDefect(Ctx ctx, std::string_view ref) {
-  auto found = findDefect(ctx, ref);
+  auto found = fetchAlongside<client::Defect>(
+      ctx, [&] { return findDefect(ctx, ref); },
+      kDefectViewLookups);
   if (!found.ok()) return found.error();
   const client::Defect& defect = *found;
   DefectDetail d;
@@ -109,22 +119,38 @@ base::Result<std::vector<TestCaseSummary>> Session::ListTestCases(Ctx ctx, const
   if (!q.Mode.empty() && q.Mode != "manual" && q.Mode != "automatic") {
     return base::New("unknown execution mode " + base::Quote(q.Mode) + " (want manual or automatic)");
   }
+  // The filters apply to the list here, so the list goes out with the
+  // lists they and the summaries need.
   std::string componentID, capabilityID;
-  if (!q.Component.empty()) {
-    auto list = components(ctx);
-    if (!list.ok()) return list.error();
-    auto c = match<client::Component>(
-        "component", q.Component, **list, [](const auto& c) { return c.ID; }, [](const auto& c) { return c.Name; },
-        [&](const client::Component& c) { return base::EqualFold(c.Name, q.Component); });
-    if (!c.ok()) return c.error();
-    componentID = c->ID;
-  }
-  if (!q.Capability.empty()) {
-    auto c = findCapability(ctx, q.Capability);
-    if (!c.ok()) return c.error();
-    capabilityID = c->ID;
-  }
-  auto all = C.TestCases(ctx, ProductID, "");
+  std::optional<base::Result<std::vector<client::TestCase>>> fetched;
+  base::Error e = alongside(
+      ctx,
+      {[&] {
+         if (q.Component.empty()) return base::Error();
+         auto list = components(ctx);
+         if (!list.ok()) return list.error();
+         auto c = match<client::Component>(
+             "component", q.Component, **list, [](const auto& c) { return c.ID; },
+             [](const auto& c) { return c.Name; },
+             [&](const client::Component& c) { return base::EqualFold(c.Name, q.Component); });
+         if (!c.ok()) return c.error();
+         componentID = c->ID;
+         return base::Error();
+       },
+       [&] {
+         if (q.Capability.empty()) return base::Error();
+         auto c = findCapability(ctx, q.Capability);
+         if (!c.ok()) return c.error();
+         capabilityID = c->ID;
+         return base::Error();
+       },
+       [&] {
+         fetched = C.TestCases(ctx, ProductID, "");
+         return base::Error();
+       }},
+      {Lookup::Components, Lookup::Capabilities, Lookup::Pyramid});
+  if (e) return e;
+  auto& all = *fetched;
   if (!all.ok()) return all.error();
   std::vector<client::TestCase> kept;
   for (const auto& t : *all) {
@@ -141,7 +167,10 @@ base::Result<std::vector<TestCaseSummary>> Session::ListTestCases(Ctx ctx, const
 }
 
 base::Result<TestCaseDetail> Session::ShowTestCase(Ctx ctx, std::string_view ref) {
-  auto found = findTestCase(ctx, ref);
+  auto found = fetchAlongside<client::TestCase>(
+      ctx, [&] { return findTestCase(ctx, ref); },
+      {Lookup::Components, Lookup::Capabilities, Lookup::Pyramid, Lookup::Environments, Lookup::Campaigns,
+       Lookup::Members, Lookup::Statuses});
   if (!found.ok()) return found.error();
   const client::TestCase& test = *found;
   TestCaseDetail d;

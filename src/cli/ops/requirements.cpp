@@ -11,41 +11,67 @@ base::Result<std::vector<RequirementSummary>> Session::ListRequirements(Ctx ctx,
   if (!q.Kind.empty() && !isOneOf(RequirementKinds(), q.Kind)) {
     return base::New("unknown kind " + base::Quote(q.Kind) + " (want requirement or task)");
   }
-  std::string categoryID, statusID, sprintID;
-  if (!q.Category.empty()) {
-    auto id = this->categoryID(ctx, q.Category, {"requirement", "task"});
-    if (!id.ok()) return id.error();
-    categoryID = *id;
-  }
-  if (!q.Status.empty()) {
-    auto id = this->statusID(ctx, "requirement", q.Status);
-    if (!id.ok()) return id.error();
-    statusID = *id;
-  }
-  if (!q.Sprint.empty()) {
-    auto id = this->sprintID(ctx, q.Sprint);
-    if (!id.ok()) return id.error();
-    sprintID = *id;
-  }
-  auto list = C.Requirements(ctx, ProductID, q.Kind, categoryID, statusID, sprintID);
-  if (!list.ok()) return list.error();
-
+  // Each item becomes its summary as the answer is decoded, so a long list
+  // is never held as records; a decoding that starts over starts the
+  // summaries over too.
   std::vector<RequirementSummary> out;
-  for (const auto& r : *list) {
-    auto s = requirementSummary(ctx, r);
-    if (!s.ok()) return s.error();
-    if ((q.Open && s->StatusClosed) || (q.Active && !s->Active) || (q.Coarse && !s->Coarse)) continue;
-    if (!q.Search.empty() && !base::ContainsFold(s->Title, q.Search) && !base::ContainsFold(s->Identifier, q.Search)) {
-      continue;
-    }
-    out.push_back(std::move(*s));
-    if (reachedLimit(out.size(), q.Limit)) break;
-  }
+  base::Error unsummarized;
+  json::Each<client::Requirement> each(
+      [&](client::Requirement&& r) {
+        if (unsummarized || reachedLimit(out.size(), q.Limit)) return;
+        auto s = requirementSummary(ctx, r);
+        if (!s.ok()) {
+          unsummarized = s.error();
+          return;
+        }
+        if ((q.Open && s->StatusClosed) || (q.Active && !s->Active) || (q.Coarse && !s->Coarse)) return;
+        if (!q.Search.empty() && !base::ContainsFold(s->Title, q.Search) &&
+            !base::ContainsFold(s->Identifier, q.Search)) {
+          return;
+        }
+        out.push_back(std::move(*s));
+      },
+      [&] {
+        out.clear();
+        unsummarized = base::Error();
+      });
+
+  // The filters resolve at once, beside the lists every summary needs; the
+  // items themselves go with them unless a filter's ID is wanted first.
+  std::string categoryID, statusID, sprintID;
+  const bool filtered = !q.Category.empty() || !q.Status.empty() || !q.Sprint.empty();
+  base::Error listed;
+  auto fetch = [&] { listed = C.Requirements(ctx, ProductID, q.Kind, categoryID, statusID, sprintID, each); };
+  base::Error e = alongside(
+      ctx,
+      {
+          [&] {
+            if (q.Category.empty()) return base::Error();
+            return base::Store(this->categoryID(ctx, q.Category, {"requirement", "task"}), categoryID);
+          },
+          [&] {
+            if (q.Status.empty()) return base::Error();
+            return base::Store(this->statusID(ctx, "requirement", q.Status), statusID);
+          },
+          [&] { return q.Sprint.empty() ? base::Error() : base::Store(this->sprintID(ctx, q.Sprint), sprintID); },
+          [&] {
+            if (!filtered) fetch();
+            return base::Error();
+          },
+      },
+      {Lookup::Statuses, Lookup::Categories, Lookup::Sprints});
+  if (e) return e;
+  if (filtered) fetch();
+  if (listed) return listed;
+  if (unsummarized) return unsummarized;
   return out;
 }
 
 base::Result<RequirementDetail> Session::ShowRequirement(Ctx ctx, std::string_view ref, std::string_view kind) {
-  auto r = C.Requirement(ctx, ProductID, ref);
+  // Every list a part of the view may need goes out with the item.
+  auto r = fetchAlongside<client::Requirement>(
+      ctx, [&] { return C.Requirement(ctx, ProductID, ref); },
+      kRequirementViewLookups);
   if (!r.ok()) {
     if (client::IsNotFound(r.error())) return notFound("requirement or task", std::string(ref));
     return r.error();
@@ -101,7 +127,8 @@ base::Result<RequirementDetail> Session::ShowRequirement(Ctx ctx, std::string_vi
 }
 
 base::Result<std::vector<ConstraintSummary>> Session::ListConstraints(Ctx ctx, const ConstraintQuery& q) {
-  auto list = C.Constraints(ctx, ProductID);
+  auto list = fetchAlongside<std::vector<client::Constraint>>(
+      ctx, [&] { return C.Constraints(ctx, ProductID); }, {Lookup::Categories});
   if (!list.ok()) return list.error();
   std::string categoryID;
   if (!q.Category.empty()) {
@@ -128,7 +155,9 @@ base::Result<std::vector<ConstraintSummary>> Session::ListConstraints(Ctx ctx, c
 }
 
 base::Result<ConstraintDetail> Session::ShowConstraint(Ctx ctx, std::string_view ref) {
-  auto c = C.Constraint(ctx, ProductID, ref);
+  auto c = fetchAlongside<client::Constraint>(
+      ctx, [&] { return C.Constraint(ctx, ProductID, ref); },
+      {Lookup::Categories, Lookup::Milestones, Lookup::Capabilities, Lookup::Members});
   if (!c.ok()) {
     if (client::IsNotFound(c.error())) return notFound("constraint", std::string(ref));
     return c.error();

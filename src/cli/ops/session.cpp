@@ -18,7 +18,48 @@ base::Result<NameMap> namesOf(const base::Result<Shared<std::vector<T>>>& list) 
   return names;
 }
 
+// Whether this thread is loading a list ahead of its use.
+thread_local bool loadingAhead = false;
+
+// Each lookup list, the cache key of one of its loads and that load.
+struct LookupLoad {
+  Lookup list;
+  void (*load)(Session&, Ctx);
+};
+constexpr LookupLoad kLookupLoads[] = {
+    // Each workflow is a key of its own, which the status map is built from.
+    {Lookup::Statuses, [](Session& s, Ctx ctx) { (void)s.workflow(ctx, "requirement"); }},
+    {Lookup::Statuses, [](Session& s, Ctx ctx) { (void)s.workflow(ctx, "defect"); }},
+    {Lookup::Categories, [](Session& s, Ctx ctx) { (void)s.categories(ctx); }},
+    {Lookup::Sprints, [](Session& s, Ctx ctx) { (void)s.sprints(ctx); }},
+    {Lookup::Milestones, [](Session& s, Ctx ctx) { (void)s.milestones(ctx); }},
+    {Lookup::Members, [](Session& s, Ctx ctx) { (void)s.usernames(ctx); }},
+    {Lookup::Components, [](Session& s, Ctx ctx) { (void)s.components(ctx); }},
+    {Lookup::Capabilities, [](Session& s, Ctx ctx) { (void)s.capabilities(ctx); }},
+    {Lookup::Environments, [](Session& s, Ctx ctx) { (void)s.environments(ctx); }},
+    {Lookup::Pyramid, [](Session& s, Ctx ctx) { (void)s.pyramidLevels(ctx); }},
+    {Lookup::Campaigns, [](Session& s, Ctx ctx) { (void)s.campaigns(ctx); }},
+};
+
 }  // namespace
+
+base::Error Session::alongside(Ctx ctx, std::vector<std::function<base::Error()>> work,
+                               std::initializer_list<Lookup> lists) {
+  for (const LookupLoad& l : kLookupLoads) {
+    if (std::find(lists.begin(), lists.end(), l.list) == lists.end()) continue;
+    work.push_back([this, &ctx, load = l.load] {
+      loadingAhead = true;
+      load(*this, ctx);
+      loadingAhead = false;
+      return base::Error();
+    });
+  }
+  return base::Concurrently(std::move(work));
+}
+
+void Session::settleFailure(const std::string& key, const std::shared_ptr<Pending>& entry) {
+  if (!loadingAhead) dropFailed(key, entry);
+}
 
 base::Result<client::Product> Session::Product(Ctx ctx) {
   auto p = cached<client::Product>("product", [&]() -> base::Result<client::Product> {

@@ -72,6 +72,19 @@ struct linkTarget {
   bool Task = false;  // a task, which links refuse
 };
 
+// The cached lookup lists, for loading ahead of their use.
+enum class Lookup { Statuses, Categories, Sprints, Milestones, Members, Components, Capabilities, Environments, Pyramid, Campaigns };
+
+// The lists the views of a requirement and of a defect may need.
+inline constexpr std::initializer_list<Lookup> kRequirementViewLookups = {
+    Lookup::Statuses,   Lookup::Categories,   Lookup::Sprints, Lookup::Milestones,  Lookup::Members,
+    Lookup::Components, Lookup::Capabilities, Lookup::Pyramid, Lookup::Environments};
+inline constexpr std::initializer_list<Lookup> kDefectViewLookups = {
+    Lookup::Statuses, Lookup::Milestones,   Lookup::Sprints,     Lookup::Environments,
+    Lookup::Members,  Lookup::Components,   Lookup::Capabilities};
+inline constexpr std::initializer_list<Lookup> kDocumentViewLookups = {Lookup::Components, Lookup::Capabilities,
+                                                                       Lookup::Milestones, Lookup::Members};
+
 class Session {
  public:
   Session(client::Client c, std::string productID) : C(std::move(c)), ProductID(std::move(productID)) {}
@@ -109,13 +122,38 @@ class Session {
   // The capabilities of capability links, with their titles.
   base::Result<std::vector<Ref>> capabilityRefs(Ctx ctx, const std::vector<client::CapabilityLink>& links);
 
+  // Runs the pieces of work and loads the lists at once, so that a list a
+  // piece needs once its own answer arrives is there by then, rather than
+  // asked for after it. The first failure of the work in the order given is
+  // returned; a list that fails to load is not kept, so the piece that
+  // needs it loads it again and reports why.
+  base::Error alongside(Ctx ctx, std::vector<std::function<base::Error()>> work,
+                        std::initializer_list<Lookup> lists);
+  // What fetch gives, fetched with the lists loaded beside it.
+  template <class T>
+  base::Result<T> fetchAlongside(Ctx ctx, const std::function<base::Result<T>()>& fetch,
+                                 std::initializer_list<Lookup> lists) {
+    std::optional<base::Result<T>> got;
+    (void)alongside(
+        ctx,
+        {[&] {
+          got = fetch();
+          return base::Error();
+        }},
+        lists);
+    return std::move(*got);
+  }
+
   // Drops cache entries so later reads see a change.
   void forget(std::initializer_list<std::string_view> keys);
 
   // The cached value of key, or the loader's result, stored on success.
   // Single-flight: while one caller loads a key, the others asking for it
   // wait for that load and share its outcome, so parts of a view that run
-  // at once never fetch a list twice. A failure is not kept.
+  // at once never fetch a list twice. A failure is not kept, except that
+  // of a load ahead (alongside), which nobody has been told of: the parts
+  // that use the list get it, all of them, rather than each asking the
+  // service again.
   template <class T>
   base::Result<Shared<T>> cached(const std::string& key, const std::function<base::Result<T>()>& loader) {
     std::promise<Loaded> promise;
@@ -135,7 +173,7 @@ class Session {
       if (loaded.ok()) {
         promise.set_value(std::shared_ptr<const void>(std::make_shared<const T>(std::move(*loaded))));
       } else {
-        dropFailed(key, entry);
+        settleFailure(key, entry);
         promise.set_value(loaded.error());
       }
     }
@@ -278,6 +316,8 @@ class Session {
   using Pending = std::shared_future<Loaded>;
   // Drops the entry of a failed load, unless forget replaced it meanwhile.
   void dropFailed(const std::string& key, const std::shared_ptr<Pending>& entry);
+  // Drops a failed load's entry, unless the load was one ahead of use.
+  void settleFailure(const std::string& key, const std::shared_ptr<Pending>& entry);
 
   std::mutex mu_;
   std::map<std::string, std::shared_ptr<Pending>> cache_;

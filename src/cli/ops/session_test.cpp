@@ -111,6 +111,25 @@ TEST_F(SessionTest, EachLookupListIsFetchedOncePerSession) {
   for (const auto& r : requests) EXPECT_EQ(std::count(requests.begin(), requests.end(), r), 1) << r;
 }
 
+// Lists loaded beside other work: a failed one is not asked for again by
+// the parts that use it, which report that failure, until it is forgotten.
+TEST_F(SessionTest, AListLoadedAheadKeepsItsFailure) {
+  service.answer("GET", path("/capabilities"), {500, R"({"error":{"code":"x","message":"boom"}})", 1});
+  service.on("GET", path("/capabilities"), R"([{"id":"k1","name":"Search"}])");
+  service.on("GET", path("/components"), R"([{"id":"c1","name":"API"}])");
+  client::Component found;
+  base::Error e = session.alongside(ctx, {[&] { return base::Store(session.findComponent(ctx, "API"), found); }},
+                                    {Lookup::Capabilities, Lookup::Components});
+  EXPECT_FALSE(e) << e.Message();
+  EXPECT_EQ(service.count("GET", path("/capabilities")), 1);
+  EXPECT_EQ(service.count("GET", path("/components")), 1);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(session.findCapability(ctx, "Search").error().Message(), "boom (x, HTTP 500)");
+  EXPECT_EQ(service.count("GET", path("/capabilities")), 1);
+  session.forget({"capabilities"});
+  EXPECT_EQ(session.findCapability(ctx, "Search")->ID, "k1");
+  EXPECT_EQ(service.count("GET", path("/capabilities")), 2);
+}
+
 // Callers that ask for a key while it loads wait for that one load and
 // share its outcome, a failure too; a failure is not kept.
 TEST_F(SessionTest, ConcurrentCallersShareOneLoad) {

@@ -45,7 +45,10 @@ base::Result<ComponentView> Session::componentView(Ctx ctx, const std::string& c
 }
 
 base::Result<CapabilityDetail> Session::ShowCapability(Ctx ctx, std::string_view ref) {
-  auto cap = findCapability(ctx, ref);
+  auto cap = fetchAlongside<client::Capability>(
+      ctx, [&] { return findCapability(ctx, ref); },
+      {Lookup::Components, Lookup::Statuses, Lookup::Categories, Lookup::Sprints, Lookup::Members, Lookup::Pyramid,
+       Lookup::Environments});
   if (!cap.ok()) return cap.error();
   CapabilityDetail d;
   static_cast<CapabilityView&>(d) = {cap->ID, cap->Name, cap->Description};

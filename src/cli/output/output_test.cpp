@@ -4,6 +4,8 @@
 #include "cli/output/format.h"
 #include "cli/output/json.h"
 #include "cli/output/record.h"
+#include "json/json.h"
+#include "json/record_values.h"
 
 namespace output {
 namespace {
@@ -104,6 +106,27 @@ TEST(WriteJSON, KeepsMarkupAndReplacesBrokenText) {
   EXPECT_EQ(w.str(),
             "{\n  \"html\": \"<b>&amp;</b>\",\n  \"bad\": \"a\xef\xbf\xbd" "b\",\n  \"big\": 9007199254740993,\n"
             "  \"nested\": {\n    \"list\": []\n  }\n}\n");
+}
+
+struct listedItem {
+  std::string name;
+  std::vector<int64_t> marks;
+  static constexpr auto Fields() {
+    return json::fields(json::field("name", &listedItem::name), json::field("marks", &listedItem::marks));
+  }
+};
+
+// A list goes out an element at a time, as the whole document would read,
+// writes of many elements included.
+TEST(WriteJSON, AListReadsAsTheWholeDocumentWould) {
+  for (const size_t n : {size_t{0}, size_t{1}, size_t{3}, size_t{5000}}) {
+    std::vector<listedItem> items(n);
+    for (size_t i = 0; i < n; ++i) items[i] = {"item \"" + std::to_string(i) + "\"\n", {int64_t(i), 2}};
+    if (n == 3) items[1].marks.clear();
+    base::StringWriter w;
+    ASSERT_FALSE(WriteJSON(w, items));
+    EXPECT_EQ(w.str(), json::Dump(json::Encode(items)) + "\n") << n;
+  }
 }
 
 }  // namespace
