@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <thread>
 
 #include "support/mcp_product.h"
 
@@ -25,7 +26,8 @@ class McpServer : public McpProductTest {
   static void awaitRequest(const std::string& prefix) {
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     const auto arrived = [&] {
-      return std::ranges::any_of(requests(), [&](const std::string& r) { return r.rfind(prefix, 0) == 0; });
+      const std::vector<std::string> seen = requests();
+      return std::any_of(seen.begin(), seen.end(), [&](const std::string& r) { return r.rfind(prefix, 0) == 0; });
     };
     while (!arrived()) {
       ASSERT_LT(Clock::now(), deadline) << "no request " << prefix;

@@ -74,14 +74,14 @@ TEST_F(McpToolChoice, ListsTheChosenToolsInCatalogueOrderAndInstructionsThatName
   };
   for (const auto& c : cases) {
     const std::string label = base::Join(c.flags, " ");
-    const bool writes = std::ranges::any_of(c.tools, [](const std::string& t) {
-      return std::ranges::find(kWriteTools, t) != kWriteTools.end();
+    const bool writes = std::any_of(c.tools.begin(), c.tools.end(), [](const std::string& t) {
+      return std::find(std::begin(kWriteTools), std::end(kWriteTools), t) != std::end(kWriteTools);
     });
     for (const Era era : {Era::legacy, Era::modern}) {
       const Offer o = offer(c.flags, era);
       EXPECT_EQ(o.tools, c.tools) << label;
       for (const std::string& tool : everyTool()) {
-        if (std::ranges::find(c.tools, tool) == c.tools.end()) {
+        if (std::find(c.tools.begin(), c.tools.end(), tool) == c.tools.end()) {
           EXPECT_FALSE(namesTool(o.instructions, tool)) << label << ": " << tool << " in\n" << o.instructions;
         }
       }

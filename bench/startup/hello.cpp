@@ -3,7 +3,6 @@
 // libarchive are not among them: ruvelo loads them when it first needs them.
 #include <fmt/core.h>
 #include <openssl/evp.h>
-#include <re2/re2.h>
 #include <unistd.h>
 
 #include <pugixml.hpp>
@@ -12,9 +11,8 @@ int main(int argc, char**) {
   // Never true; the calls keep every library a real dependency.
   if (argc > 1000) {
     EVP_sha256();
-    RE2 re("x");
     pugi::xml_document doc;
-    fmt::print("{}", re.ok());
+    fmt::print("{}", argc);
   }
   static const char text[] = "hello, world\n";
   return write(1, text, sizeof text - 1) == sizeof text - 1 ? 0 : 1;

@@ -40,4 +40,26 @@ class FdReader final : public Reader {
   Context ctx_;
 };
 
+// A file read as its reader asks for it, as FdReader reads. A read failure
+// reads "read <path>: <reason>" and is kept, so that the caller can tell it
+// from what it made of the data read.
+class FileReader final : public Reader {
+ public:
+  explicit FileReader(std::string path, Context ctx = Context()) : path_(std::move(path)), ctx_(std::move(ctx)) {}
+  ~FileReader() override;
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Opens the file; failures read "open <path>: <reason>".
+  Error Open();
+  Result<size_t> Read(char* buf, size_t size) override;
+  const Error& ReadError() const { return error_; }
+
+ private:
+  std::string path_;
+  Context ctx_;
+  int fd_ = -1;
+  Error error_;
+};
+
 }  // namespace base

@@ -19,7 +19,7 @@ Error writeError(const std::string& path, const Error& cause) {
 
 }  // namespace
 
-Error UpdateFileInside(const std::string& root, const std::string& path, mode_t mode, const FileChange& change) {
+Error UpdateFileInside(const std::string& root, const std::string& path, FileMode mode, const FileChange& change) {
   const Result<std::string> tree = ResolvePath(root);
   if (!tree.ok()) return writeError(path, tree.error());
   const Result<std::string> target = ResolvePath(path);

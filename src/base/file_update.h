@@ -3,13 +3,12 @@
 // symbolic link.
 #pragma once
 
-#include <sys/types.h>
-
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "base/error.h"
+#include "base/fs.h"
 #include "base/result.h"
 
 namespace base {
@@ -28,6 +27,6 @@ using FileChange = std::function<Result<std::optional<std::string>>(const std::o
 // file beside it, so none is lost. Refusals and write failures read
 // "write <path>: <reason>"; read failures and change's errors come back
 // unchanged.
-Error UpdateFileInside(const std::string& root, const std::string& path, mode_t mode, const FileChange& change);
+Error UpdateFileInside(const std::string& root, const std::string& path, FileMode mode, const FileChange& change);
 
 }  // namespace base

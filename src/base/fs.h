@@ -1,8 +1,7 @@
 // Files and paths.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +11,9 @@
 namespace base {
 
 class Context;
+
+// Permission bits, as chmod takes them (0644).
+using FileMode = uint32_t;
 
 // The whole file; failures read "open <path>: <reason>" (or "read ...")
 // and wrap the OSError, so IsOSError(e, ENOENT) tells a missing file.
@@ -69,36 +71,56 @@ Result<FileLock> LockFile(const std::string& path);
 // Writes data to path in place, creating it with the permissions mode (less
 // the umask) or truncating what is there; failures read "open <path>: ..."
 // or "write <path>: ...".
-Error WriteFile(const std::string& path, std::string_view data, mode_t mode);
+Error WriteFile(const std::string& path, std::string_view data, FileMode mode);
 
 // Appends data to the file at path in one write, creating it with the
 // permissions mode (less the umask); a symbolic link at path is refused.
 // Other writers appending to the same file never interleave with it.
-Error AppendFile(const std::string& path, std::string_view data, mode_t mode);
+Error AppendFile(const std::string& path, std::string_view data, FileMode mode);
 
 // Creates dir and any missing parents with the given permissions.
-Error MkdirAll(const std::string& dir, mode_t mode);
+Error MkdirAll(const std::string& dir, FileMode mode);
 
 // Writes data to a new file in dir named tempPrefix + a random part +
 // tempSuffix, with the permissions mode, and returns its path. On failure
 // no file is left behind.
-Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, mode_t mode,
+Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, FileMode mode,
                                   std::string_view tempPrefix, std::string_view tempSuffix = "");
 
 // Replaces path whole or not at all: the data goes to a new temporary file
 // in the same directory, named tempPrefix + a random part + tempSuffix,
 // which gets the permissions mode and is then renamed over path. On any
 // failure the temporary file is removed and path is left as it was.
-Error WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string_view tempPrefix,
+Error WriteFileAtomic(const std::string& path, std::string_view data, FileMode mode, std::string_view tempPrefix,
                       std::string_view tempSuffix = "");
 // The same, giving up with ctx's error before the rename once ctx is done.
 // Until then the temporary file is on the list that a signal ending the
 // process removes (base/temporaries.h).
-Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_view data, mode_t mode,
+Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_view data, FileMode mode,
                       std::string_view tempPrefix, std::string_view tempSuffix = "");
 
 // Renames from to to, replacing to; failures read "rename <from> <to>: <reason>".
 Error Rename(const std::string& from, const std::string& to);
+
+// Whether something is at path, a symbolic link counting as what it
+// points to; failing to find out reads "stat <path>: <reason>".
+Result<bool> PathExists(const std::string& path);
+
+// Whether path is a directory, or a symbolic link to one.
+bool IsDirectory(const std::string& path);
+
+// Whether there is an entry at path, a symbolic link itself included.
+bool EntryExists(const std::string& path);
+
+// The permission bits of what is at path, following symbolic links;
+// failures read "stat <path>: <reason>".
+Result<FileMode> Permissions(const std::string& path);
+
+// Removes the file at path; failures read "remove <path>: <reason>".
+Error RemoveFile(const std::string& path);
+
+// The process's working directory.
+Result<std::string> WorkingDirectory();
 
 // Path helpers on "/"-separated paths.
 std::string JoinPath(std::string_view dir, std::string_view name);

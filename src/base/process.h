@@ -39,4 +39,7 @@ class FeedProgram : public Writer {
   int input_;
 };
 
+// The path of the running executable.
+Result<std::string> ExecutablePath();
+
 }  // namespace base

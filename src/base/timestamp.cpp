@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
+
+#include "base/local_time.h"
 
 namespace base {
 
@@ -31,19 +32,17 @@ std::string FormatRFC3339Nano(WallClock::time_point t) {
     frac += 1'000'000'000;
     --secs;
   }
-  const time_t whole = static_cast<time_t>(secs);
-  struct tm local {};
-  localtime_r(&whole, &local);
+  const LocalTime local = ToLocalTime(secs);
   char buf[64];
-  int n = snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  int n = snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", local.Year, local.Month, local.Day, local.Hour,
+                   local.Minute, local.Second);
   std::string out(buf, static_cast<size_t>(n));
   if (frac != 0) {
     n = snprintf(buf, sizeof buf, ".%09lld", static_cast<long long>(frac));
     out.append(buf, static_cast<size_t>(n));
     out.erase(out.find_last_not_of('0') + 1);
   }
-  const long offset = local.tm_gmtoff;
+  const long offset = local.OffsetSeconds;
   if (offset == 0) return out + 'Z';
   const long minutes = (offset < 0 ? -offset : offset) / 60;
   n = snprintf(buf, sizeof buf, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
@@ -84,7 +83,10 @@ std::optional<WallClock::time_point> ParseRFC3339(std::string_view text) {
   }
   if (pos != text.size()) return std::nullopt;
 
-  const int64_t secs = sys_days(date).time_since_epoch().count() * 86400 + hour * 3600 + minute * 60 + second - offset;
+  // Days count in an int in some C++ libraries (libc++): widened before
+  // they become seconds.
+  const int64_t days = sys_days(date).time_since_epoch().count();
+  const int64_t secs = days * 86400 + hour * 3600 + minute * 60 + second - offset;
   // Nanoseconds in 64 bits reach about 292 years either side of 1970.
   constexpr int64_t kMaxSecs = INT64_MAX / 1'000'000'000 - 1;
   if (secs > kMaxSecs || secs < -kMaxSecs) return std::nullopt;

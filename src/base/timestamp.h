@@ -9,7 +9,17 @@
 
 namespace base {
 
-using WallClock = std::chrono::system_clock;
+// The system clock counted in nanoseconds, whatever the C++ library counts
+// it in (libc++: microseconds), so that a point in time keeps the nine
+// fractional digits its text may have.
+struct WallClock {
+  using duration = std::chrono::nanoseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<std::chrono::system_clock, duration>;
+  static constexpr bool is_steady = false;
+  static time_point now() { return std::chrono::time_point_cast<duration>(std::chrono::system_clock::now()); }
+};
 
 // t in the local time zone with its offset ("Z" for UTC), the fraction
 // written without trailing zeros and left out when zero:

@@ -151,7 +151,7 @@ std::string toolsByGroup() {
   for (const mcp::GroupTools& g : mcp::Groups()) {
     std::vector<std::string> reads;
     for (const std::string& t : g.tools) {
-      if (std::ranges::find(g.writes, t) == g.writes.end()) reads.push_back(t);
+      if (std::find(g.writes.begin(), g.writes.end(), t) == g.writes.end()) reads.push_back(t);
     }
     std::string line = "`" + std::string(g.group) + "`: " + quoted(reads);
     if (!g.writes.empty()) line += (reads.empty() ? "writes " : "; writes ") + quoted(g.writes);

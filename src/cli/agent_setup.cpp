@@ -1,7 +1,5 @@
 #include "cli/agent_setup.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "base/fs.h"
@@ -75,8 +73,8 @@ base::Result<agentFile> writeMCPConfig(const std::string& dir, const agentHost& 
 
 base::Result<agentFile> appendAgentGuide(const std::string& dir) {
   const std::string claude = base::JoinPath(dir, "CLAUDE.md");
-  struct stat st {};
-  agentFile result{::stat(claude.c_str(), &st) == 0 ? claude : base::JoinPath(dir, "AGENTS.md"), "created"};
+  const base::Result<bool> hasClaude = base::PathExists(claude);
+  agentFile result{hasClaude.ok() && *hasClaude ? claude : base::JoinPath(dir, "AGENTS.md"), "created"};
   const auto append = [&](const std::optional<std::string>& text) -> base::Result<std::optional<std::string>> {
     std::string content = text.value_or("");
     if (content.find(kAgentGuideMarker) != std::string::npos) {

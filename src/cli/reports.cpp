@@ -1,10 +1,6 @@
 #include "cli/reports.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <unordered_set>
 
 #include "base/fd_stream.h"
@@ -41,39 +37,6 @@ class echoReader final : public base::Reader {
   base::Reader& in_;
   base::Writer& out_;
   base::Error failure_;
-};
-
-// A report file, read as the parser asks for it. A read failure is kept
-// with the file's path, so that it is reported as the system's error
-// rather than as a parse failure.
-class fileReader final : public base::Reader {
- public:
-  fileReader(std::string path, base::Context ctx) : path_(std::move(path)), ctx_(std::move(ctx)) {}
-  ~fileReader() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  fileReader(const fileReader&) = delete;
-  fileReader& operator=(const fileReader&) = delete;
-
-  base::Error open() {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return base::PathError("open", path_, errno);
-    return base::Error();
-  }
-
-  base::Result<size_t> Read(char* buf, size_t size) override {
-    base::Result<size_t> n = base::FdReader(fd_, ctx_).Read(buf, size);
-    if (!n.ok()) error_ = base::Wrap(n.error(), "read " + path_ + ": " + n.error().Message());
-    return n;
-  }
-
-  const base::Error& readError() const { return error_; }
-
- private:
-  std::string path_;
-  base::Context ctx_;
-  int fd_ = -1;
-  base::Error error_;
 };
 
 base::Error checkFlags(const reportFlags& flags) {
@@ -136,10 +99,10 @@ base::Result<parsed> readReports(const base::Context& ctx, App& app, const Args&
     run.echoFailure = echoed.failure();
   }
   for (const std::string& name : files) {
-    fileReader in(base::AbsPath(app.io.Cwd, name), ctx);
-    if (base::Error e = in.open()) return usageErr(e);
+    base::FileReader in(base::AbsPath(app.io.Cwd, name), ctx);
+    if (base::Error e = in.Open()) return usageErr(e);
     base::Error e = add(run, in, name, flags);
-    if (in.readError()) return usageErr(in.readError());
+    if (in.ReadError()) return usageErr(in.ReadError());
     if (e) return e;
   }
   // A rerun tool's report of the tests it ran again comes after the first:

@@ -1,22 +1,23 @@
 #include "client/libcurl.h"
 
-#include <dlfcn.h>
-
 #include <string>
+
+#include "base/shared_library.h"
 
 namespace client::libcurl {
 
 namespace {
 
 base::Result<const Functions*> open() {
-  // The library the headers belong to; RTLD_NODELETE keeps it mapped for
-  // handles that outlive everything else at exit.
-  void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (lib == nullptr) return base::New(std::string("cannot load libcurl: ") + dlerror());
+  // The library the headers belong to, kept mapped for handles that
+  // outlive everything else at exit.
+  const base::Result<void*> opened = base::OpenSharedLibrary("libcurl.so.4");
+  if (!opened.ok()) return base::New("cannot load libcurl: " + opened.error().Message());
+  void* lib = *opened;
   static Functions functions;
   Functions* f = &functions;
-#define RUVELO_LIBCURL_RESOLVE(name)                                                            \
-  f->name = reinterpret_cast<decltype(f->name)>(dlsym(lib, "curl_" #name));                     \
+#define RUVELO_LIBCURL_RESOLVE(name)                                                                \
+  f->name = reinterpret_cast<decltype(f->name)>(base::SharedLibrarySymbol(lib, "curl_" #name));     \
   if (f->name == nullptr) return base::New("cannot load libcurl: it lacks curl_" #name);
   RUVELO_LIBCURL_FUNCTIONS(RUVELO_LIBCURL_RESOLVE)
 #undef RUVELO_LIBCURL_RESOLVE

@@ -13,7 +13,7 @@ namespace testing_support {
 void stampedCopy(const std::string& dest, const ReleaseStamp& stamp) {
   // The stamp takes the section's place, so it is padded to its size.
   const std::string section = dest + ".section";
-  Outcome o = runTool("objcopy", {"--dump-section", ".ruvelo_release=" + section, RuveloBinary(), dest});
+  Outcome o = runTool(RUVELO_OBJCOPY, {"--dump-section", ".ruvelo_release=" + section, RuveloBinary(), dest});
   ASSERT_EQ(o.code, 0) << o.err;
   const auto size = std::filesystem::file_size(section);
   std::string text = stamp.site.empty() ? "" : "site=" + stamp.site + "\n";
@@ -21,7 +21,7 @@ void stampedCopy(const std::string& dest, const ReleaseStamp& stamp) {
   ASSERT_LE(text.size(), size);
   text.resize(size, '\0');
   std::ofstream(section, std::ios::binary | std::ios::trunc) << text;
-  o = runTool("objcopy", {"--strip-debug", "--update-section", ".ruvelo_release=" + section, RuveloBinary(), dest});
+  o = runTool(RUVELO_OBJCOPY, {"--strip-debug", "--update-section", ".ruvelo_release=" + section, RuveloBinary(), dest});
   std::filesystem::remove(section);
   ASSERT_EQ(o.code, 0) << o.err;
 }

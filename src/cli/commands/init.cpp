@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
 #include <algorithm>
 #include <map>
@@ -96,10 +93,9 @@ base::Result<client::Product> pickProduct(const base::Context& ctx, App& app, co
 
 // Whether path exists; failing to find out is a usage error.
 base::Result<bool> exists(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return true;
-  if (errno == ENOENT) return false;
-  return usageErr(base::PathError("stat", path, errno));
+  base::Result<bool> found = base::PathExists(path);
+  if (!found.ok()) return usageErr(found.error());
+  return *found;
 }
 
 std::vector<std::string> hostList() {
@@ -116,24 +112,24 @@ base::Result<std::vector<const agentHost*>> chosenHosts(const std::string& dir, 
   std::vector<const agentHost*> out;
   if (list.empty()) {
     for (const agentHost& h : kAgentHosts) {
-      struct stat st {};
       const std::string folder = base::JoinPath(dir, std::string(h.folder));
-      if (h.folder.empty() || (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) out.push_back(&h);
+      if (h.folder.empty() || base::IsDirectory(folder)) out.push_back(&h);
     }
     return out;
   }
   for (const std::string& part : base::Split(list, ",")) {
     const std::string_view name = base::TrimSpace(part);
     if (name.empty()) continue;
-    const auto host = std::ranges::find(kAgentHosts, name, &agentHost::name);
+    const auto host = std::find_if(std::begin(kAgentHosts), std::end(kAgentHosts),
+                                   [&](const agentHost& h) { return h.name == name; });
     if (host == std::end(kAgentHosts)) {
       return usageError("unknown host " + base::Quote(name) + "; the hosts are " + hostNames());
     }
-    if (std::ranges::find(out, &*host) == out.end()) out.push_back(&*host);
+    if (std::find(out.begin(), out.end(), &*host) == out.end()) out.push_back(&*host);
   }
   if (out.empty()) return usageError("--host " + base::Quote(list) + " names no host; the hosts are " + hostNames());
   // In the order of the table, whatever the order of the list.
-  std::ranges::sort(out);
+  std::sort(out.begin(), out.end());
   return out;
 }
 

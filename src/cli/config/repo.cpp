@@ -1,10 +1,6 @@
 #include "cli/config/repo.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 
 #include "base/fs.h"
 #include "base/io.h"
@@ -17,17 +13,16 @@ namespace {
 
 base::Result<std::string> absolute(const std::string& dir) {
   if (!dir.empty() && dir[0] == '/') return base::CleanPath(dir);
-  char cwd[PATH_MAX];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) return base::SystemError(errno);
-  return base::AbsPath(cwd, dir);
+  const base::Result<std::string> cwd = base::WorkingDirectory();
+  if (!cwd.ok()) return cwd.error();
+  return base::AbsPath(*cwd, dir);
 }
 
 // The nearest directory from dir upward with a .git entry (a directory,
 // or a file in a linked worktree).
 std::optional<std::string> workTree(const std::string& dir) {
   for (std::string d = dir;; d = base::DirName(d)) {
-    struct stat st {};
-    if (::lstat(base::JoinPath(d, ".git").c_str(), &st) == 0) return d;
+    if (base::EntryExists(base::JoinPath(d, ".git"))) return d;
     if (d == "/") return std::nullopt;
   }
 }

@@ -14,7 +14,7 @@ std::string_view groupName(const Entry& e) { return kGroupNames[static_cast<size
 bool isCalled(const Entry& e, std::string_view name) { return name == e.tool.Name || name == groupName(e); }
 
 bool named(const Entry& e, const std::vector<std::string>& names) {
-  return std::ranges::any_of(names, [&](const std::string& n) { return isCalled(e, n); });
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return isCalled(e, n); });
 }
 
 bool changes(const Tool& t) { return !t.Hints.ReadOnlyHint.value_or(false); }
@@ -32,7 +32,9 @@ base::Error unknown(const std::string& name, const Catalogue& all) {
 base::Result<Offer> Choose(Catalogue all, const ToolChoice& choice) {
   for (const std::vector<std::string>* names : {&choice.only, &choice.except}) {
     for (const std::string& name : *names) {
-      if (std::ranges::none_of(all, [&](const Entry& e) { return isCalled(e, name); })) return unknown(name, all);
+      if (std::none_of(all.begin(), all.end(), [&](const Entry& e) { return isCalled(e, name); })) {
+        return unknown(name, all);
+      }
     }
   }
   Offer offer;

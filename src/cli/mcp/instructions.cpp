@@ -77,7 +77,7 @@ std::string Instructions(const std::vector<std::string>& absent, bool writes) {
     if (b.writes && !writes) continue;
     std::vector<std::string> kept;
     for (std::string_view sentence : b.sentences) {
-      if (std::ranges::none_of(absent, [&](const std::string& tool) { return names(sentence, tool); })) {
+      if (std::none_of(absent.begin(), absent.end(), [&](const std::string& tool) { return names(sentence, tool); })) {
         kept.emplace_back(sentence);
       }
     }

@@ -1,8 +1,8 @@
 #include "cli/update/libarchive.h"
 
-#include <dlfcn.h>
-
 #include <string>
+
+#include "base/shared_library.h"
 
 namespace update::libarchive {
 
@@ -10,12 +10,13 @@ namespace {
 
 base::Result<const Functions*> open() {
   // The library the headers belong to.
-  void* lib = dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (lib == nullptr) return base::New(std::string("cannot load libarchive: ") + dlerror());
+  const base::Result<void*> opened = base::OpenSharedLibrary("libarchive.so.13");
+  if (!opened.ok()) return base::New("cannot load libarchive: " + opened.error().Message());
+  void* lib = *opened;
   static Functions functions;
   Functions* f = &functions;
-#define RUVELO_LIBARCHIVE_RESOLVE(name)                                                      \
-  f->name = reinterpret_cast<decltype(f->name)>(dlsym(lib, "archive_" #name));               \
+#define RUVELO_LIBARCHIVE_RESOLVE(name)                                                             \
+  f->name = reinterpret_cast<decltype(f->name)>(base::SharedLibrarySymbol(lib, "archive_" #name));  \
   if (f->name == nullptr) return base::New("cannot load libarchive: it lacks archive_" #name);
   RUVELO_LIBARCHIVE_FUNCTIONS(RUVELO_LIBARCHIVE_RESOLVE)
 #undef RUVELO_LIBARCHIVE_RESOLVE

@@ -1,8 +1,5 @@
 #include "cli/update/replace.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "base/fs.h"
 
 namespace update {
@@ -16,26 +13,28 @@ std::string oldPath(const std::string& path) { return path + ".old"; }
 base::Error Replace(const std::string& path, std::string_view bytes) { return replace(path, bytes, base::Rename); }
 
 base::Error replace(const std::string& path, std::string_view bytes, renameFunc rename) {
-  mode_t mode = 0755;
-  if (struct stat st{}; ::stat(path.c_str(), &st) == 0) mode = (st.st_mode & 0777) | S_IXUSR;
+  base::FileMode mode = 0755;
+  if (const base::Result<base::FileMode> current = base::Permissions(path); current.ok()) {
+    mode = (*current & 0777) | 0100;  // the owner may run it
+  }
 
   const base::Result<std::string> temp = base::WriteTempFile(base::DirName(path), bytes, mode, ".ruvelo-update-");
   if (!temp.ok()) return temp.error();
 
   const std::string old = oldPath(path);
-  ::unlink(old.c_str());
+  (void)base::RemoveFile(old);
   if (base::Error e = rename(path, old)) {
-    ::unlink(temp->c_str());
+    (void)base::RemoveFile(*temp);
     return e;
   }
   if (base::Error e = rename(*temp, path)) {
     (void)rename(old, path);
-    ::unlink(temp->c_str());
+    (void)base::RemoveFile(*temp);
     return e;
   }
   return base::Error();
 }
 
-void CleanupOld(const std::string& path) { ::unlink(oldPath(path).c_str()); }
+void CleanupOld(const std::string& path) { (void)base::RemoveFile(oldPath(path)); }
 
 }  // namespace update

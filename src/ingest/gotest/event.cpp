@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/number.h"
 #include "base/text.h"
 
 namespace gotest {
@@ -215,7 +216,7 @@ const char* readElapsed(const char* p, const char* end, double* value) {
   }
   const char* after = scanNumber(p, end);
   if (after == nullptr) return nullptr;
-  const auto [ptr, ec] = std::from_chars(p, after, *value);
+  const auto [ptr, ec] = base::FromChars(p, after, *value);
   if (ec == std::errc()) return after;
   if (ec != std::errc::result_out_of_range) return nullptr;
   // from_chars reports underflow and overflow alike; strtod tells them apart.

@@ -1,5 +1,4 @@
-#include <re2/re2.h>
-
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -12,37 +11,95 @@ namespace gotest {
 
 namespace {
 
-// The three line shapes of the text output, compiled on first use. Latin-1
-// matching makes the patterns work byte by byte, so output that is not
-// UTF-8 is still recognised.
-struct patterns {
-  RE2 result{R"(^(\s*)--- (PASS|FAIL|SKIP): (\S+) \(([0-9.]+)s\))", options()};
-  RE2 frame{R"(^=== (RUN|PAUSE|CONT|NAME)\s+(\S+))", options()};
-  RE2 package{R"(^(ok|FAIL|\?)\s+(\S+)(\s+.*)?$)", options()};
+// The three line shapes of the text output, matched byte by byte, so output
+// that is not UTF-8 is still recognised. Spaces are those of Go's own
+// output: blank, tab, newline, form feed and carriage return.
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-  static RE2::Options options() {
-    RE2::Options o;
-    o.set_encoding(RE2::Options::EncodingLatin1);
-    return o;
+// A cursor over one line that takes the pieces of a shape off its front.
+class lineCursor {
+ public:
+  explicit lineCursor(std::string_view line) : rest_(line) {}
+
+  bool literal(std::string_view text) {
+    if (!rest_.starts_with(text)) return false;
+    rest_.remove_prefix(text.size());
+    return true;
   }
+  // The first of the words that starts the rest; empty when none does.
+  std::string_view oneOf(std::initializer_list<std::string_view> words) {
+    for (std::string_view w : words) {
+      if (literal(w)) return w;
+    }
+    return {};
+  }
+  // The longest run of bytes that `accept` takes, empty when there is none.
+  template <typename Accept>
+  std::string_view run(Accept accept) {
+    size_t n = 0;
+    while (n < rest_.size() && accept(rest_[n])) ++n;
+    std::string_view taken = rest_.substr(0, n);
+    rest_.remove_prefix(n);
+    return taken;
+  }
+  std::string_view spaces() { return run(isSpace); }
+  std::string_view word() {
+    return run([](char c) { return !isSpace(c); });
+  }
+  std::string_view rest() const { return rest_; }
+
+ private:
+  std::string_view rest_;
 };
 
-const patterns& lineShapes() {
-  static const patterns p;
+struct resultLine {
+  std::string_view verb, name, seconds;
+};
+// "    --- FAIL: TestName (0.01s)", anything after it aside.
+std::optional<resultLine> matchResult(std::string_view line) {
+  lineCursor c(line);
+  c.spaces();
+  if (!c.literal("--- ")) return std::nullopt;
+  resultLine r;
+  r.verb = c.oneOf({"PASS", "FAIL", "SKIP"});
+  if (r.verb.empty() || !c.literal(": ")) return std::nullopt;
+  r.name = c.word();
+  if (r.name.empty() || !c.literal(" (")) return std::nullopt;
+  r.seconds = c.run([](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; });
+  if (r.seconds.empty() || !c.literal("s)")) return std::nullopt;
+  return r;
+}
+
+struct frameLine {
+  std::string_view verb, name;
+};
+// "=== RUN   TestName", anything after the name aside.
+std::optional<frameLine> matchFrame(std::string_view line) {
+  lineCursor c(line);
+  if (!c.literal("=== ")) return std::nullopt;
+  frameLine f;
+  f.verb = c.oneOf({"RUN", "PAUSE", "CONT", "NAME"});
+  if (f.verb.empty() || c.spaces().empty()) return std::nullopt;
+  f.name = c.word();
+  if (f.name.empty()) return std::nullopt;
+  return f;
+}
+
+struct packageLine {
+  std::string_view verb, path, rest;
+};
+// "ok  \texample.com/pkg\t0.01s", "FAIL\texample.com/pkg [build failed]",
+// "?   \texample.com/pkg\t[no test files]": the rest, from the space after
+// the path, is kept whole.
+std::optional<packageLine> matchPackage(std::string_view line) {
+  lineCursor c(line);
+  packageLine p;
+  p.verb = c.oneOf({"ok", "FAIL", "?"});
+  if (p.verb.empty() || c.spaces().empty()) return std::nullopt;
+  p.path = c.word();
+  if (p.path.empty() || c.rest().find('\n') != std::string_view::npos) return std::nullopt;
+  p.rest = c.rest();
   return p;
-}
-
-std::string_view view(const re2::StringPiece& s) { return {s.data(), s.size()}; }
-
-// Cheap tests of the first bytes, so that the patterns run only on lines
-// that can match them.
-bool mayBeResult(std::string_view line) {
-  const size_t start = line.find_first_not_of(" \t\f\r\n");
-  return start != std::string_view::npos && line.substr(start).starts_with("--- ");
-}
-bool mayBeFrame(std::string_view line) { return line.starts_with("=== "); }
-bool mayBePackage(std::string_view line) {
-  return line.starts_with("ok") || line.starts_with("FAIL") || line.starts_with("?");
 }
 
 std::string_view statusOfVerb(std::string_view verb) {
@@ -56,14 +113,12 @@ class textParser {
   explicit textParser(bool qualify) : qualify_(qualify) {}
 
   void add(std::string_view line) {
-    const patterns& re = lineShapes();
-    re2::StringPiece a, b, c, d;
-    if (mayBeFrame(line) && RE2::PartialMatch(line, re.frame, &a, &b)) {
-      frame(view(a), view(b));
-    } else if (mayBeResult(line) && RE2::PartialMatch(line, re.result, &a, &b, &c, &d)) {
-      result(view(b), view(c), view(d));
-    } else if (mayBePackage(line) && RE2::PartialMatch(line, re.package, &a, &b, &c)) {
-      package(view(a), view(b), view(c));
+    if (auto f = matchFrame(line)) {
+      frame(f->verb, f->name);
+    } else if (auto r = matchResult(line)) {
+      result(r->verb, r->name, r->seconds);
+    } else if (auto p = matchPackage(line)) {
+      package(p->verb, p->path, p->rest);
     } else if (line != "PASS" && line != "FAIL") {
       output(line);
     }

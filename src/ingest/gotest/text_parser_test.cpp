@@ -110,6 +110,21 @@ TEST(ParseText, ResultsWithoutAPackageLineKeepTheirBareNames) {
                            {"TestA", "failed", "    a_test.go:7: broken\n--- FAIL: TestA (0.abc s)\n", 0}}));
 }
 
+TEST(ParseText, LinesThatNearlyHaveAShapeAreOutput) {
+  const std::string nearMisses =
+      "=== RUNTestB\n"
+      "=== RUN\n"
+      "--- PASS:TestA (0.1s)\n"
+      "--- PASS: TestA(0.1s)\n"
+      "--- PASS: TestA (s)\n"
+      "--- DONE: TestA (0.1s)\n"
+      "okay\texample.com/x\n"
+      "FAILED\texample.com/x\n"
+      "ok\n";
+  const report::Report r = parsedText("=== RUN   TestA\n" + nearMisses + "\t--- FAIL: TestA (0.25s) trailing\n");
+  EXPECT_EQ(r.Results, (std::vector<report::Result>{{"TestA", "failed", nearMisses, 250}}));
+}
+
 TEST(ParseText, FramesAloneGiveAnEmptyReport) {
   const report::Report r = parsedText("=== RUN   TestA\n=== RUN   TestA/sub\n");
   EXPECT_TRUE(r.Results.empty());

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/number.h"
+
 namespace report {
 
 uint32_t AddLocation(std::vector<Location>& table, Location at) {
@@ -24,7 +26,7 @@ int64_t DurationMS(std::string_view seconds) {
   if (seconds.size() > 1 && seconds[0] == '+' && seconds[1] != '-') seconds.remove_prefix(1);
   double value = 0;
   const char* end = seconds.data() + seconds.size();
-  const auto [ptr, ec] = std::from_chars(seconds.data(), end, value);
+  const auto [ptr, ec] = base::FromChars(seconds.data(), end, value);
   if (ec != std::errc() || ptr != end) return 0;
   return DurationMS(value);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number.h"
 #include "base/text.h"
 #include "ingest/report/lines.h"
 #include "ingest/report/output.h"
@@ -149,7 +150,7 @@ int64_t yamlDurationMS(std::string_view yaml) {
   std::string_view value = yaml.substr(at + (at == 0 ? 0 : 1) + kKey.size());
   value = base::TrimSpace(value.substr(0, value.find('\n')));
   double ms = 0;
-  const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
+  const auto [ptr, ec] = base::FromChars(value.data(), value.data() + value.size(), ms);
   if (ec != std::errc() || ptr != value.data() + value.size()) return 0;
   return report::DurationMS(ms / 1000);
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "base/fd_stream.h"
 
@@ -112,6 +113,13 @@ void FeedProgram::Wait() {
   input_ = -1;
   if (pid_ > 0) waitFor(pid_);
   pid_ = -1;
+}
+
+Result<std::string> ExecutablePath() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n < 0) return SystemError(errno);
+  return std::string(path, static_cast<size_t>(n));
 }
 
 }  // namespace base

@@ -1,5 +1,6 @@
 #include "base/fd_stream.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -44,6 +45,22 @@ Result<size_t> FdReader::Read(char* buf, size_t size) {
     if (n >= 0) return static_cast<size_t>(n);
     if (errno != EINTR && errno != EAGAIN) return SystemError(errno);
   }
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Error FileReader::Open() {
+  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return PathError("open", path_, errno);
+  return Error();
+}
+
+Result<size_t> FileReader::Read(char* buf, size_t size) {
+  Result<size_t> n = FdReader(fd_, ctx_).Read(buf, size);
+  if (!n.ok()) error_ = Wrap(n.error(), "read " + path_ + ": " + n.error().Message());
+  return n;
 }
 
 }  // namespace base

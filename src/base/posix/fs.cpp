@@ -135,7 +135,7 @@ Result<FileLock> LockFile(const std::string& path) {
 namespace {
 
 // Opens path with the flags and writes data to it.
-Error writeOpened(const std::string& path, std::string_view data, int flags, mode_t mode) {
+Error writeOpened(const std::string& path, std::string_view data, int flags, FileMode mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, mode);
   if (fd < 0) return PathError("open", path, errno);
   FdWriter out(fd);
@@ -147,15 +147,15 @@ Error writeOpened(const std::string& path, std::string_view data, int flags, mod
 
 }  // namespace
 
-Error WriteFile(const std::string& path, std::string_view data, mode_t mode) {
+Error WriteFile(const std::string& path, std::string_view data, FileMode mode) {
   return writeOpened(path, data, O_TRUNC, mode);
 }
 
-Error AppendFile(const std::string& path, std::string_view data, mode_t mode) {
+Error AppendFile(const std::string& path, std::string_view data, FileMode mode) {
   return writeOpened(path, data, O_APPEND | O_NOFOLLOW, mode);
 }
 
-Error MkdirAll(const std::string& dir, mode_t mode) {
+Error MkdirAll(const std::string& dir, FileMode mode) {
   struct stat st {};
   if (::stat(dir.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Error();
@@ -173,7 +173,7 @@ namespace {
 
 // WriteTempFile, with the file on the list of temporaries from the moment
 // it exists until listed is reset.
-Result<std::string> writeListedTemp(const std::string& dir, std::string_view data, mode_t mode,
+Result<std::string> writeListedTemp(const std::string& dir, std::string_view data, FileMode mode,
                                     std::string_view tempPrefix, std::string_view tempSuffix,
                                     std::optional<TemporaryFile>& listed) {
   std::string pattern = JoinPath(dir, std::string(tempPrefix) + "XXXXXX" + std::string(tempSuffix));
@@ -202,13 +202,13 @@ Result<std::string> writeListedTemp(const std::string& dir, std::string_view dat
 
 }  // namespace
 
-Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, mode_t mode,
+Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, FileMode mode,
                                   std::string_view tempPrefix, std::string_view tempSuffix) {
   std::optional<TemporaryFile> listed;
   return writeListedTemp(dir, data, mode, tempPrefix, tempSuffix, listed);
 }
 
-Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_view data, mode_t mode,
+Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_view data, FileMode mode,
                       std::string_view tempPrefix, std::string_view tempSuffix) {
   std::optional<TemporaryFile> listed;
   const Result<std::string> temp = writeListedTemp(DirName(path), data, mode, tempPrefix, tempSuffix, listed);
@@ -220,7 +220,7 @@ Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_v
   return e;
 }
 
-Error WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string_view tempPrefix,
+Error WriteFileAtomic(const std::string& path, std::string_view data, FileMode mode, std::string_view tempPrefix,
                       std::string_view tempSuffix) {
   return WriteFileAtomic(Context(), path, data, mode, tempPrefix, tempSuffix);
 }
@@ -230,55 +230,38 @@ Error Rename(const std::string& from, const std::string& to) {
   return Error();
 }
 
-std::string JoinPath(std::string_view dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  std::string out(dir);
-  if (out.back() != '/') out += '/';
-  out.append(name);
-  return out;
+Result<bool> PathExists(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return true;
+  if (errno == ENOENT) return false;
+  return PathError("stat", path, errno);
 }
 
-std::string DirName(std::string_view path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return CleanPath(path.substr(0, slash));
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string BaseName(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  const size_t slash = path.find_last_of('/');
-  return std::string(slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1));
+bool EntryExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string CleanPath(std::string_view path) {
-  if (path.empty()) return ".";
-  const bool absolute = path[0] == '/';
-  std::vector<std::string> parts;
-  for (const std::string& part : Split(path, "/")) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else if (!absolute) {
-        parts.push_back(part);
-      }
-      continue;
-    }
-    parts.push_back(part);
-  }
-  const std::string joined = Join(parts, "/");
-  if (absolute) return "/" + joined;
-  return joined.empty() ? "." : joined;
+Result<FileMode> Permissions(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return PathError("stat", path, errno);
+  return static_cast<FileMode>(st.st_mode & 07777);
 }
 
-std::string HiddenName(std::string_view name) {
-  return name.starts_with('.') ? std::string(name) : "." + std::string(name);
+Error RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return PathError("remove", path, errno);
+  return Error();
 }
 
-std::string AbsPath(std::string_view cwd, std::string_view path) {
-  if (!path.empty() && path[0] == '/') return CleanPath(path);
-  return CleanPath(JoinPath(cwd, path));
+Result<std::string> WorkingDirectory() {
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return SystemError(errno);
+  return std::string(cwd);
 }
 
 }  // namespace base
