@@ -96,11 +96,20 @@ TEST_F(Interrupts, LeaveAnExportsDocumentFilesWholeAndNoTemporaryFiles) {
       if (::stat(file(1).c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == shape.size) break;
       if (look % 256 == 0) code = child.wait(std::chrono::milliseconds(0));  // a wait takes a few milliseconds
     }
-    ASSERT_LT(code, 0) << "the export ended before its first file was written: " << child.err();
-    child.signal(SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    child.signal(SIGINT);
-    code = child.wait();
+    if (shape.workLeft) {
+      ASSERT_LT(code, 0) << "the export ended before its first file was written: " << child.err();
+    }
+    // A few large files can all be written between two looks on a busy
+    // machine; then there is nothing left to interrupt, and what is left to
+    // check is that the files are whole.
+    if (code >= 0) {
+      EXPECT_EQ(code, 0) << child.err();
+    } else {
+      child.signal(SIGINT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      child.signal(SIGINT);
+      code = child.wait();
+    }
     EXPECT_NE(code, -1);
     if (shape.workLeft) {
       EXPECT_NE(code, 0) << child.err();
