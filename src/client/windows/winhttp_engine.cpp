@@ -31,8 +31,12 @@ namespace {
 // the network.
 constexpr auto kWaitSlice = std::chrono::milliseconds(20);
 constexpr DWORD kReadSize = 64 * 1024;
-// Connections to one host at once, as the libcurl engine allows.
-constexpr DWORD kMaxHostConnections = 16;
+// Requests to one host at once, as the libcurl engine allows connections:
+// room for what a command sends together; more wait their turn. WinHTTP's
+// own limit (WINHTTP_OPTION_MAX_CONNS_PER_SERVER) is not kept by every
+// implementation (Wine's opens a connection per request), and a server
+// with fewer workers than connections would leave the rest waiting.
+constexpr int kMaxHostRequests = 16;
 // The most room taken ahead for an answer on the strength of its declared
 // length, which a misbehaving server could overstate.
 constexpr size_t kMaxBodyReserve = size_t{64} << 20;
@@ -129,6 +133,23 @@ struct Hop {
   std::optional<std::string> body;
 };
 
+// Waits on changed until ready() holds, in slices short enough that a
+// done context or a spent time limit ends the wait at once.
+template <typename Ready>
+base::Error waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, const base::Context& ctx,
+                    std::optional<base::Clock::time_point> deadline, std::chrono::milliseconds limit, Ready ready) {
+  while (!ready()) {
+    if (base::Error e = ctx.Err()) return e;
+    auto until = base::Clock::now() + kWaitSlice;
+    if (deadline) {
+      if (base::Clock::now() >= *deadline) return TimeLimitError(limit);
+      until = std::min(until, *deadline);
+    }
+    changed.wait_until(lock, until);
+  }
+  return base::Error();
+}
+
 void dropHeader(std::vector<Header>& headers, std::string_view name) {
   std::erase_if(headers, [&](const Header& h) { return base::EqualFold(h.name, name); });
 }
@@ -181,8 +202,6 @@ std::optional<size_t> parseLength(std::string_view text) {
   return n;
 }
 
-}  // namespace
-
 // The way a request leaves: direct, through a named proxy or as the
 // system's settings say, and on a kept-alive connection or a new one.
 // Each way has a WinHTTP session of its own, since a session carries its
@@ -206,17 +225,28 @@ constexpr std::string_view kSystemProxy = "*";
 // A proxy given without port listens where other clients look for it.
 constexpr std::string_view kDefaultProxyPort = "1080";
 
+}  // namespace
+
 struct Engine::Impl {
   Options options;
-  // No proxy variable is set: the system's proxy settings apply.
+  // Neither HTTPS_PROXY nor HTTP_PROXY is set: the system's proxy
+  // settings apply, except to the hosts NO_PROXY names.
   bool systemProxy = false;
 
-  std::mutex mu;  // guards sessions and connections
+  std::mutex mu;  // guards sessions, connections and busy
+  // Requests under way per scheme, host and port.
+  std::map<std::string, int> busy;
+  std::condition_variable turnEnded;
   std::map<std::pair<bool, std::string>, HINTERNET> sessions;
   // WinHTTP's connection handles, one per session, scheme, host and port;
   // the sockets under them are pooled by the session.
   std::map<std::tuple<HINTERNET, std::string, std::string, int>, HINTERNET> connections;
 
+  // Waits until fewer than kMaxHostRequests go to the URL's host, or the
+  // context or the time limit ends the wait.
+  base::Error takeTurn(const std::string& host, const base::Context& ctx,
+                       std::optional<base::Clock::time_point> deadline, std::chrono::milliseconds limit);
+  void endTurn(const std::string& host);
   base::Result<Route> route(const URL& url, bool keepAlive) const;
   base::Result<HINTERNET> session(const Route& route);
   base::Result<HINTERNET> connection(const Route& route, const URL& url);
@@ -233,7 +263,9 @@ base::Result<Route> Engine::Impl::route(const URL& url, bool keepAlive) const {
   const std::string host = url.hostname();
   Route out{.keepAlive = keepAlive};
   if (systemProxy) {
-    if (!isLoopback(host)) out.proxy = kSystemProxy;
+    // The variables' rules tell the hosts to reach directly.
+    const ProxyConfig anyProxy{.httpProxy = "*", .httpsProxy = "*", .noProxy = options.proxy.noProxy};
+    if (!anyProxy.ProxyFor(url.scheme, host, PortOf(url)).empty()) out.proxy = kSystemProxy;
     return out;
   }
   const std::string proxy = options.proxy.ProxyFor(url.scheme, host, PortOf(url));
@@ -287,15 +319,31 @@ base::Result<HINTERNET> Engine::Impl::session(const Route& route) {
   WinHttpSetOption(session, WINHTTP_OPTION_ENABLE_HTTP_PROTOCOL, &http2, sizeof http2);
   DWORD gzip = WINHTTP_DECOMPRESSION_FLAG_GZIP;
   WinHttpSetOption(session, WINHTTP_OPTION_DECOMPRESSION, &gzip, sizeof gzip);
-  DWORD perHost = kMaxHostConnections;
+  DWORD perHost = kMaxHostRequests;
   WinHttpSetOption(session, WINHTTP_OPTION_MAX_CONNS_PER_SERVER, &perHost, sizeof perHost);
   return session;
+}
+
+base::Error Engine::Impl::takeTurn(const std::string& host, const base::Context& ctx,
+                                   std::optional<base::Clock::time_point> deadline, std::chrono::milliseconds limit) {
+  std::unique_lock lock(mu);
+  if (base::Error e = waitFor(lock, turnEnded, ctx, deadline, limit, [&] { return busy[host] < kMaxHostRequests; })) {
+    return e;
+  }
+  ++busy[host];
+  return base::Error();
+}
+
+void Engine::Impl::endTurn(const std::string& host) {
+  std::lock_guard lock(mu);
+  if (--busy[host] == 0) busy.erase(host);
+  turnEnded.notify_all();
 }
 
 Engine::Engine(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   const ProxyConfig& proxy = impl_->options.proxy;
-  impl_->systemProxy = proxy.httpProxy.empty() && proxy.httpsProxy.empty() && proxy.noProxy.empty();
+  impl_->systemProxy = proxy.httpProxy.empty() && proxy.httpsProxy.empty();
 }
 
 Engine::~Engine() {
@@ -329,6 +377,13 @@ base::Result<Response> Engine::Impl::exchange(const base::Context& ctx,
   const std::string host = hop.url.hostname();
   base::Result<Route> way = route(hop.url, keepAlive);
   if (!way.ok()) return way.error();
+  const std::string turn = hop.url.scheme + "://" + host + ":" + std::to_string(PortOf(hop.url));
+  if (base::Error e = takeTurn(turn, ctx, deadline, req.timeout)) return e;
+  struct TurnEnd {
+    Impl* impl;
+    const std::string& host;
+    ~TurnEnd() { impl->endTurn(host); }
+  } turnEnd{this, turn};
   base::Result<HINTERNET> connect = connection(*way, hop.url);
   if (!connect.ok()) return connect.error();
   std::string target = hop.url.path.empty() ? "/" : hop.url.path;
@@ -372,14 +427,8 @@ base::Result<Response> Engine::Impl::exchange(const base::Context& ctx,
   // ends the wait first, and the request with it.
   auto step = [&]() -> base::Error {
     std::unique_lock lock(call->mu);
-    while (!call->stepDone) {
-      if (base::Error e = ctx.Err()) return e;
-      auto until = base::Clock::now() + kWaitSlice;
-      if (deadline) {
-        if (base::Clock::now() >= *deadline) return TimeLimitError(req.timeout);
-        until = std::min(until, *deadline);
-      }
-      call->changed.wait_until(lock, until);
+    if (base::Error e = waitFor(lock, call->changed, ctx, deadline, req.timeout, [&] { return call->stepDone; })) {
+      return e;
     }
     call->stepDone = false;
     started = started || call->sending;
