@@ -11,6 +11,7 @@
 #include "support/cli.h"
 #include "support/mock_service.h"
 #include "support/process.h"
+#include "support/wine_user_dir.h"
 
 namespace {
 
@@ -100,8 +101,11 @@ class McpSdk2Client : public McpSdkClient {
     Ruvelo user;
     user.env = {{"HOME", home_}, {"RUVELO_CONFIG_DIR", ""}};
     user.cwd = repo_;
-    const Outcome login = user({"login", "--server", mock_.url()}, std::string(kOwnerToken) + "\n");
-    EXPECT_EQ(login.code, 0) << login.err;
+    {
+      const WineUserDirLock shared;
+      const Outcome login = user({"login", "--server", mock_.url()}, std::string(kOwnerToken) + "\n");
+      EXPECT_EQ(login.code, 0) << login.err;
+    }
     const Outcome init = user({"init", "--agents", "--server", mock_.url(), "--product", kDemoProduct});
     EXPECT_EQ(init.code, 0) << init.err;
   }

@@ -14,9 +14,15 @@ namespace testing_support {
 const char* RuveloBinary();
 
 // Whether the executable under test is a Windows one. Tests of what Windows
-// does not have (file modes, pseudo-terminals, POSIX signals) skip with
-// their reason where it is.
+// does not have skip there, each with one of these reasons.
 bool UnderWindows();
+inline constexpr const char* kNoPseudoTerminals =
+    "Windows has no pseudo-terminals: its console is another device, which these tests cannot drive";
+// And where Wine falls short of Windows: Wine 8 shows a program a symbolic
+// link to a file as that file, with no reparse point to tell it is a link
+// (a link to a folder it does show as one).
+inline constexpr const char* kWineHidesFileLinks =
+    "Wine shows a symbolic link to a file as the file itself, so a Windows program cannot tell it is a link";
 
 // The invocation that runs a ruvelo executable (RuveloBinary() or a copy of
 // it) with these arguments: through the program that runs it, when the
