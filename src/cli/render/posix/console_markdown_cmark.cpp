@@ -1,3 +1,4 @@
+// Markdown laid out for the terminal from cmark-gfm's parse.
 #include "cli/render/console_markdown.h"
 
 #include <cmark-gfm-core-extensions.h>
@@ -210,14 +211,6 @@ std::string ConsoleMarkdown(std::string_view markdown, const ConsoleStyle& style
   cmark_parser_feed(parser.get(), markdown.data(), markdown.size());
   const std::unique_ptr<cmark_node, nodeDeleter> document(cmark_parser_finish(parser.get()));
   return consoleRenderer(style).render(document.get());
-}
-
-std::string ConsoleQuoted(std::string_view rendered, const ConsoleStyle& style) {
-  const std::string bar = style.color ? std::string(kDim) + "│" + kNotDim : "│";
-  if (rendered.ends_with('\n')) rendered.remove_suffix(1);
-  std::string out;
-  for (const std::string& line : base::Split(rendered, "\n")) out += bar + (line.empty() ? "" : " " + line) + "\n";
-  return out;
 }
 
 }  // namespace render
