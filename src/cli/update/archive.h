@@ -29,8 +29,8 @@ std::string_view lastElement(std::string_view path);
 
 // Refuses an entry's path that would land outside the directory the
 // archive is unpacked into: an absolute one (a drive letter's and a
-// network share's included) or one with a ".." element, "\\" counting as a
-// separator as "/" does. Nothing is unpacked here, but an archive that
+// network share's included) or one with a ".." element, a backslash
+// separating as "/" does. Nothing is unpacked here, but an archive that
 // holds such a path is not a release.
 base::Error checkEntryPath(std::string_view path);
 
