@@ -125,7 +125,7 @@ base::Result<Entry> readEntry(std::string_view data, const directory& dir, size_
   if (!inside(dataOffset, compressed, dir.offset)) return damaged(e.name + ": its data runs past the archive's files");
 
   const uint32_t unixMode = attributes >> 16;
-  const bool directory = e.name.ends_with('/') || (attributes & kDosDirectory) != 0;
+  const bool directory = e.name.ends_with('/') || e.name.ends_with('\\') || (attributes & kDosDirectory) != 0;
   const bool special = madeBy >> 8 == kMadeOnUnix && (unixMode & kUnixTypeMask) != 0 &&
                        (unixMode & kUnixTypeMask) != kUnixRegular;  // a link, a directory, a device
   e.regular = !directory && !special;

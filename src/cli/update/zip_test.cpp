@@ -213,6 +213,7 @@ TEST(Zip, ChecksTheContents) {
 TEST(ZipEntries, TellsFilesFromDirectoriesAndLinks) {
   const base::Result<std::vector<zip::Entry>> entries = zip::Entries(makeZip({
       {.name = "bin/"},
+      {.name = "lib\\"},
       {.name = "dir", .unixMode = 040755},
       {.name = "link", .data = "target", .unixMode = 0120777},
       {.name = "device", .unixMode = 020644},
@@ -223,7 +224,7 @@ TEST(ZipEntries, TellsFilesFromDirectoriesAndLinks) {
   std::vector<std::pair<std::string, bool>> got;
   for (const zip::Entry& e : *entries) got.emplace_back(e.name, e.regular);
   EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
-                     {"bin/", false}, {"dir", false}, {"link", false}, {"device", false}, {"file", true},
+                     {"bin/", false}, {"lib\\", false}, {"dir", false}, {"link", false}, {"device", false}, {"file", true},
                      {"untyped", true}}));
 }
 
