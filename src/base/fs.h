@@ -122,13 +122,18 @@ Error RemoveFile(const std::string& path);
 // The process's working directory.
 Result<std::string> WorkingDirectory();
 
-// Path helpers on "/"-separated paths.
+// Path helpers on the system's paths: "/"-separated ones here; on Windows
+// backslash and "/" both separate, and a path may begin with a drive
+// (C:\ or C:) or a share (\\server\share\ ), which are roots as "/" is
+// (base/path_style.h).
 std::string JoinPath(std::string_view dir, std::string_view name);
 std::string DirName(std::string_view path);  // "." for a bare name
 std::string BaseName(std::string_view path);
 // path itself when absolute, else joined to cwd; "." and ".." are resolved lexically.
 std::string AbsPath(std::string_view cwd, std::string_view path);
 std::string CleanPath(std::string_view path);
+// Whether path names the same file from any working directory.
+bool IsAbsolutePath(std::string_view path);
 // name, hidden: with a leading "." unless it has one.
 std::string HiddenName(std::string_view name);
 

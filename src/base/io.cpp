@@ -32,8 +32,9 @@ OSError::OSError(int code) : code_(code), message_(std::strerror(code)) {
 
 Error SystemError(int err) { return Make<OSError>(err); }
 
-Error PathError(std::string_view op, std::string_view path, int err) {
-  Error cause = SystemError(err);
+Error PathError(std::string_view op, std::string_view path, int err) { return PathError(op, path, SystemError(err)); }
+
+Error PathError(std::string_view op, std::string_view path, Error cause) {
   std::string text;
   text.append(op).append(" ").append(path).append(": ").append(cause.Message());
   return Wrap(std::move(cause), std::move(text));

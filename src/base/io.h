@@ -56,6 +56,8 @@ class StringReader final : public Reader {
 class OSError final : public ErrorValue {
  public:
   explicit OSError(int code);
+  // A failure the system describes in its own words, classified as code.
+  OSError(int code, std::string message) : code_(code), message_(std::move(message)) {}
   std::string Text() const override { return message_; }
   int Code() const { return code_; }
 
@@ -70,6 +72,7 @@ Error SystemError(int err);
 // "<op> <path>: <reason>" wrapping the OSError of err, as file operations
 // report their failures.
 Error PathError(std::string_view op, std::string_view path, int err);
+Error PathError(std::string_view op, std::string_view path, Error cause);
 
 // Whether the chain holds an OSError with the given errno value.
 bool IsOSError(const Error& e, int code);

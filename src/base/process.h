@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +35,8 @@ class FeedProgram : public Writer {
   static Result<std::unique_ptr<FeedProgram>> StartShell(const std::string& command);
 
  private:
-  FeedProgram(int pid, int input) : pid_(pid), input_(input) {}
-  int pid_;
+  FeedProgram(intptr_t process, int input) : process_(process), input_(input) {}
+  intptr_t process_;  // the process id; on Windows the process's handle
   int input_;
 };
 

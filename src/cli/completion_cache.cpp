@@ -5,22 +5,17 @@
 #include "base/fs.h"
 #include "base/sha256.h"
 #include "base/text.h"
+#include "base/user_dirs.h"
 
 namespace cli {
 
 std::string completionCacheFile(const config::Getenv& getenv, std::string_view server, std::string_view product,
                                 std::string_view source) {
-  std::string dir;
-  if (const std::string xdg = getenv("XDG_CACHE_HOME"); !xdg.empty() && xdg[0] == '/') {
-    dir = xdg;
-  } else if (const std::string home = getenv("HOME"); !home.empty()) {
-    dir = base::JoinPath(home, ".cache");
-  } else {
-    return "";
-  }
+  const base::Result<std::string> dir = base::UserCacheDir(getenv);
+  if (!dir.ok()) return "";
   // The key holds a URL: hashed, it makes a plain file name.
   const std::string key = base::SHA256Hex(std::string(server) + "\n" + std::string(product) + "\n" + std::string(source));
-  return base::JoinPath(base::JoinPath(dir, "ruvelo"), "complete-" + key.substr(0, 32) + ".txt");
+  return base::JoinPath(base::JoinPath(*dir, "ruvelo"), "complete-" + key.substr(0, 32) + ".txt");
 }
 
 std::optional<std::vector<std::string>> readFreshWords(const std::string& path, std::chrono::seconds maxAge) {

@@ -5,6 +5,7 @@
 #include "base/console.h"
 #include "base/context.h"
 #include "base/fs.h"
+#include "base/process_start.h"
 #include "base/signals.h"
 #include "cli/app.h"
 #include "entry/process_io.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     (void)base::StandardError().Write("ruvelo: " + cwd.error().Message() + "\n");
     return 1;
   }
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = base::CommandLineArguments(argc, argv);
   const int code = cli::Run(ctx, args, entry::processIO(*cwd, ctx));
   base::StopNotifyingInterrupts();
   return code;

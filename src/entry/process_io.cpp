@@ -1,9 +1,8 @@
 #include "entry/process_io.h"
 
-#include <cstdlib>
-
 #include "base/console.h"
 #include "base/process.h"
+#include "base/process_start.h"
 
 namespace entry {
 namespace {
@@ -27,15 +26,8 @@ cli::IO processIO(std::string cwd, const base::Context& ctx) {
   io.Stdin = &base::StandardInput(ctx);
   io.Stdout = &base::StandardOutput(ctx);
   io.Stderr = &base::StandardError();
-  io.Getenv = [](std::string_view name) {
-    const char* value = std::getenv(std::string(name).c_str());
-    return value != nullptr ? std::string(value) : std::string();
-  };
-  io.LookupEnv = [](std::string_view name) -> std::optional<std::string> {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
+  io.Getenv = [](std::string_view name) { return base::EnvironmentValue(name).value_or(""); };
+  io.LookupEnv = base::EnvironmentValue;
   io.Cwd = std::move(cwd);
   io.StdinIsTTY = base::IsConsole(base::StandardStream::Input);
   io.ReadSecret = base::ReadSecretLine;

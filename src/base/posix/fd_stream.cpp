@@ -57,10 +57,4 @@ Error FileReader::Open() {
   return Error();
 }
 
-Result<size_t> FileReader::Read(char* buf, size_t size) {
-  Result<size_t> n = FdReader(fd_, ctx_).Read(buf, size);
-  if (!n.ok()) error_ = Wrap(n.error(), "read " + path_ + ": " + n.error().Message());
-  return n;
-}
-
 }  // namespace base

@@ -90,18 +90,12 @@ Result<std::string> ResolvePath(const std::string& path) {
   }
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
-
 FileLock::~FileLock() {
   if (fd_ < 0) return;
   // Removed while still held: a waiter that gets the lock afterwards sees
   // that its file is gone and starts over on a new one.
   ::unlink(path_.c_str());
   ::close(fd_);
-}
-
-std::string LockPathFor(const std::string& path) {
-  return JoinPath(DirName(path), HiddenName(BaseName(path)) + ".lock");
 }
 
 Result<FileLock> LockFile(const std::string& path) {
@@ -218,11 +212,6 @@ Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_v
   if (!e) e = Rename(*temp, path);
   if (e) ::unlink(temp->c_str());
   return e;
-}
-
-Error WriteFileAtomic(const std::string& path, std::string_view data, FileMode mode, std::string_view tempPrefix,
-                      std::string_view tempSuffix) {
-  return WriteFileAtomic(Context(), path, data, mode, tempPrefix, tempSuffix);
 }
 
 Error Rename(const std::string& from, const std::string& to) {

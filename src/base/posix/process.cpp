@@ -111,8 +111,8 @@ Error FeedProgram::Write(std::string_view data) {
 void FeedProgram::Wait() {
   if (input_ >= 0) ::close(input_);
   input_ = -1;
-  if (pid_ > 0) waitFor(pid_);
-  pid_ = -1;
+  if (process_ > 0) waitFor(static_cast<pid_t>(process_));
+  process_ = -1;
 }
 
 Result<std::string> ExecutablePath() {

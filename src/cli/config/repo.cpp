@@ -12,7 +12,7 @@ namespace config {
 namespace {
 
 base::Result<std::string> absolute(const std::string& dir) {
-  if (!dir.empty() && dir[0] == '/') return base::CleanPath(dir);
+  if (base::IsAbsolutePath(dir)) return base::CleanPath(dir);
   const base::Result<std::string> cwd = base::WorkingDirectory();
   if (!cwd.ok()) return cwd.error();
   return base::AbsPath(*cwd, dir);
@@ -23,7 +23,7 @@ base::Result<std::string> absolute(const std::string& dir) {
 std::optional<std::string> workTree(const std::string& dir) {
   for (std::string d = dir;; d = base::DirName(d)) {
     if (base::EntryExists(base::JoinPath(d, ".git"))) return d;
-    if (d == "/") return std::nullopt;
+    if (base::DirName(d) == d) return std::nullopt;
   }
 }
 
@@ -49,7 +49,7 @@ base::Result<FoundRepo> FindRepo(const std::string& dir) {
     } else if (!base::IsOSError(file.error(), ENOENT)) {
       return file.error();
     }
-    if (d == "/") return found;
+    if (base::DirName(d) == d) return found;  // the root
     if (tree && d == *tree) inTree = false;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "base/fs.h"
 #include "base/io.h"
+#include "base/user_dirs.h"
 #include "client/client.h"
 #include "json/decode_text.h"
 #include "json/record_values.h"
@@ -14,20 +15,11 @@ namespace {
 
 constexpr std::string_view kConfigDirVariable = "RUVELO_CONFIG_DIR";
 
-// The operating system's per-user configuration directory. A relative
-// XDG_CONFIG_HOME is ignored, as the base-directory convention asks.
-base::Result<std::string> systemConfigDir(const Getenv& getenv) {
-  if (const std::string xdg = getenv("XDG_CONFIG_HOME"); !xdg.empty() && xdg[0] == '/') return xdg;
-  const std::string home = getenv("HOME");
-  if (home.empty()) return base::New("$HOME is not defined");
-  return base::JoinPath(home, ".config");
-}
-
 }  // namespace
 
 base::Result<std::string> UserDir(const Getenv& getenv) {
   if (std::string dir = getenv(kConfigDirVariable); !dir.empty()) return dir;
-  base::Result<std::string> base = systemConfigDir(getenv);
+  base::Result<std::string> base = base::UserConfigDir(getenv);
   if (!base.ok()) {
     return base::Wrap(base.error(), "locate user config directory: " + base.error().Message() + " (set " +
                                         std::string(kConfigDirVariable) + ")");

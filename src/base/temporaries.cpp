@@ -1,9 +1,9 @@
 #include "base/temporaries.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
+
+#include "base/signal_safe_removal.h"
 
 namespace base {
 namespace {
@@ -42,7 +42,7 @@ TemporaryFile::~TemporaryFile() {
 
 void RemoveTemporaryFiles() {
   for (temporarySlot& s : temporarySlots) {
-    if (s.state.load(std::memory_order_acquire) == kSlotKept) ::unlink(s.path);
+    if (s.state.load(std::memory_order_acquire) == kSlotKept) RemoveFileSignalSafe(s.path);
   }
 }
 

@@ -1,0 +1,7 @@
+#include "base/path_style.h"
+
+namespace base {
+
+PathStyle SystemPathStyle() { return PathStyle::Posix; }
+
+}  // namespace base
