@@ -14,6 +14,7 @@
 #include "support/cli.h"
 #include "support/console.h"
 #include "support/mock_suite.h"
+#include "support/wine_user_dir.h"
 
 namespace {
 
@@ -73,8 +74,12 @@ TEST_F(Account, LoginFromStdinStoresTheTrimmedTokenOwnerOnly) {
   EXPECT_EQ(o.out, "Server:       " + mock->url() + "\nUser:         alice\nCredentials:  " + userFile + "\n");
   EXPECT_EQ(stored(), "{\n  \"servers\": {\n    \"" + mock->url() + "\": {\n      \"token\": \"" + kOwnerToken +
                           "\",\n      \"username\": \"alice\"\n    }\n  }\n}\n");
-  EXPECT_EQ(modeOf(userFile), 0600u);
-  EXPECT_EQ(modeOf(configDir), 0700u);
+  // Windows keeps who may read a file in its access list; the modes Wine
+  // gives the files it creates say nothing of it.
+  if (!UnderWindows()) {
+    EXPECT_EQ(modeOf(userFile), 0600u);
+    EXPECT_EQ(modeOf(configDir), 0700u);
+  }
   EXPECT_EQ(DirEntries(configDir), std::vector<std::string>{"config.json"});
 
   o = ruvelo({"login", "-o", "json"}, kDeveloperToken);  // a last line without line feed counts
@@ -86,6 +91,7 @@ TEST_F(Account, LoginFromStdinStoresTheTrimmedTokenOwnerOnly) {
 }
 
 TEST_F(Account, LoginAtTheConsoleReadsWithoutEchoAndPromptsOnStderr) {
+  if (UnderWindows()) GTEST_SKIP() << kNoPseudoTerminals;
   // Hold the answer of the identity check, so the token is in use while the
   // argument lists of all processes are read.
   mock->fault({.Method = "GET",
@@ -310,6 +316,43 @@ TEST_F(Account, WhoamiWithARestrictedTokenAnUnseenProductOrNone) {
   EXPECT_EQ(o.err, "ruvelo: not logged in to " + mock->url() + ": run `ruvelo login` or set RUVELO_TOKEN\n");
   r.env["RUVELO_TOKEN"] = kRevokedToken;
   EXPECT_EQ(r({"whoami"}).code, 2);
+}
+
+// Without RUVELO_CONFIG_DIR a Windows executable keeps the token in the
+// roaming application data folder, %APPDATA%\ruvelo, which every test of
+// a run shares: this test's server (its own port) has an entry of its own
+// there, and the changes hold the folder's lock.
+TEST_F(Account, OnWindowsLoginStoresTheTokenUnderAppDataAndWhoamiReadsItBack) {
+  if (!UnderWindows()) GTEST_SKIP() << "the user directory of a Windows executable";
+  ruvelo.env["RUVELO_CONFIG_DIR"] = "";
+  const std::string sharedFile = WineUserDir() + "/config.json";
+  const auto storedToken = [&]() -> std::string {
+    const base::Result<std::string> text = base::ReadFile(sharedFile);
+    if (!text.ok()) return "";
+    auto file = json::Parse(*text);
+    if (!file.ok() || !file->contains("servers") || !(*file)["servers"].contains(mock->url())) return "";
+    return (*file)["servers"][mock->url()].value("token", std::string());
+  };
+  {
+    const WineUserDirLock shared;
+    const Outcome login = ruvelo({"login"}, std::string(kOwnerToken) + "\n");
+    ASSERT_EQ(login.code, 0) << login.err;
+    expectNoSecret(login, kOwnerToken);
+  }
+  EXPECT_EQ(storedToken(), kOwnerToken);
+
+  Outcome o = ruvelo({"whoami", "-o", "json"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  const auto view = json::Parse(o.out);
+  ASSERT_TRUE(view.ok()) << o.out;
+  EXPECT_EQ((*view)["user"]["username"], "alice");
+
+  {
+    const WineUserDirLock shared;
+    o = ruvelo({"logout"});
+    EXPECT_EQ(o.code, 0) << o.err;
+  }
+  EXPECT_EQ(storedToken(), "");
 }
 
 }  // namespace

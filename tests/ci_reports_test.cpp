@@ -293,6 +293,7 @@ TEST_F(CIReports, OnGitHubActionsTheJobGetsASummaryAndAnnotations) {
   o = utest({reportFile("go-test.json"), "--dry-run", "--no-ci-summary"}, "", env);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(readFile(summary), "");
+  if (UnderWindows()) GTEST_SKIP() << kWineHidesFileLinks;
   const std::string link = job.path("link");
   std::filesystem::create_symlink(summary, link);
   o = utest({reportFile("go-test.json"), "--dry-run"}, "", {{"GITHUB_STEP_SUMMARY", link}});

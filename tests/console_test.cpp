@@ -19,6 +19,7 @@ using ::testing::HasSubstr;
 class Console : public MockProductTest {
  protected:
   void SetUp() override {
+    if (UnderWindows()) GTEST_SKIP() << kNoPseudoTerminals;
     dir = base::testing::TempDir();
     // A pager that keeps what it was given.
     base::testing::WriteTextFile(dir + "/pager", "#!/bin/sh\ncat > \"$0.seen\"\n");

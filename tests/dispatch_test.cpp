@@ -110,6 +110,7 @@ TEST(Dispatch, HelpAndUsageErrors) {
 // what was probably meant, so that it is the line left on screen. Piped,
 // the text stays as above.
 TEST(Dispatch, ConsoleHintsTheNearestName) {
+  if (testing_support::UnderWindows()) GTEST_SKIP() << testing_support::kNoPseudoTerminals;
   const struct {
     std::vector<std::string> args;
     std::string last;

@@ -85,6 +85,7 @@ TEST_F(Init, ChoosesAmongSeveralProducts) {
   EXPECT_EQ(o.err, "ruvelo: several products are available; choose one with --product:\n  1) Tally  (" +
                        std::string(kDemoProduct) + ")\n  2) Tally Legacy  (" + kLegacyProduct + ")\n");
 
+  if (UnderWindows()) GTEST_SKIP() << kNoPseudoTerminals;
   const std::string menu = "Products:\n  1) Tally  (" + std::string(kDemoProduct) + ")\n  2) Tally Legacy  (" +
                            kLegacyProduct + ")\nSelect a product [1-2]: ";
   for (const auto& [answer, err] : std::vector<std::pair<std::string, std::string>>{
@@ -245,6 +246,7 @@ TEST_F(Init, MalformedMCPConfigIsRefusedAndLeftAlone) {
 }
 
 TEST_F(Init, NeverWritesThroughALinkThatLeavesTheRepository) {
+  if (UnderWindows()) GTEST_SKIP() << kWineHidesFileLinks;
   const std::string victim = TempDir();
   WriteTextFile(victim + "/bashrc", "alias ls='ls -F'\n");
   WriteTextFile(victim + "/settings.json", "{\"theme\": \"dark\"}\n");

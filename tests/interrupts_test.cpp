@@ -41,8 +41,12 @@ TEST_F(Interrupts, EndAReadOfStandardInputThatStaysOpen) {
       {{"utest"}, true, "ruvelo: stdin: context canceled\n"},
       {{"comment", "add", "FR-1", "--body-file", "-"}, false, "ruvelo: --body-file: context canceled\n"},
   };
+  // Windows has no termination request that a program can handle: Wine
+  // ends the process at SIGTERM as at SIGKILL. SIGINT reaches the program's
+  // console control handler as Ctrl+C.
+  const std::vector<int> signals = UnderWindows() ? std::vector<int>{SIGINT} : std::vector<int>{SIGTERM, SIGINT};
   for (const auto& c : cases) {
-    for (const int sig : {SIGTERM, SIGINT}) {
+    for (const int sig : signals) {
       mock().clearRequests();
       Child child(command(c.args));
       child.write(event + "\n");

@@ -39,6 +39,7 @@ class UpdateCheck : public ::testing::Test {
   }
 
   void SetUp() override {
+    if (UnderWindows()) GTEST_SKIP() << kNoPseudoTerminals;
     if (!update::Valid(*current)) GTEST_SKIP() << "a development build (" << *current << ") never checks";
     site.putLatest(kLatestRelease, 1);
   }

@@ -157,6 +157,7 @@ TEST_F(UpdateRefused, WithoutAKey) {
 }
 
 TEST_F(UpdateRefused, NoBackgroundCheckOnAConsole) {
+  if (UnderWindows()) GTEST_SKIP() << kNoPseudoTerminals;
   const auto version = json::Parse(Ruvelo()({"version", "-o", "json"}).out);
   ASSERT_TRUE(version.ok());
   const std::string current = (*version)["client"]["version"].get<std::string>();

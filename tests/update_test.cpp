@@ -275,6 +275,7 @@ TEST_F(Update, ArgumentsAndMissingReleases) {
 }
 
 TEST_F(Update, ShowsTheDownloadOnATerminalOnly) {
+  if (UnderWindows()) GTEST_SKIP() << kNoPseudoTerminals;
   site.putLatest(kNewer, 1);
   site.putRelease(kNewer, 1, *archive);
   const TerminalOutcome o = runOnTerminal(

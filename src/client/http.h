@@ -95,7 +95,10 @@ class Engine {
     // Empty: every request goes direct.
     ProxyConfig proxy;
     // Trusted certificates in place of the system store's bundle file and
-    // directory; empty keeps the system's (see cert_dir.h).
+    // directory; empty keeps the system's (see posix/cert_dir.h). Files of
+    // OpenSSL's kind: on Windows, where the system's certificate store is
+    // what a handshake trusts, both are ignored, and a certificate
+    // authority to trust goes into that store.
     std::string caFile;
     std::string caDir;
 

@@ -1,26 +1,102 @@
 #include "client/ip.h"
 
-#include <arpa/inet.h>
-
 #include <charconv>
 #include <string>
 
 namespace client {
 
 namespace {
+
 constexpr int kMappedPrefixBits = 96;  // ::ffff: in front of an IPv4 address
+
+// Four decimal parts of 0 to 255 without leading zeros, as the systems'
+// own address parsers take them ("127.1" and "010.0.0.1" are no addresses).
+bool parseV4(std::string_view s, unsigned char* out) {
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      if (s.empty() || s[0] != '.') return false;
+      s.remove_prefix(1);
+    }
+    size_t digits = 0;
+    int value = 0;
+    while (digits < s.size() && digits < 4 && s[digits] >= '0' && s[digits] <= '9') {
+      value = value * 10 + (s[digits] - '0');
+      ++digits;
+    }
+    if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && s[0] == '0')) return false;
+    out[part] = static_cast<unsigned char>(value);
+    s.remove_prefix(digits);
+  }
+  return s.empty();
 }
 
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Up to eight groups of one to four hex digits, one "::" standing for a
+// run of zero groups, and a dotted IPv4 address in place of the last two.
+bool parseV6(std::string_view s, unsigned char* out) {
+  std::array<unsigned char, 16> bytes{};
+  int filled = 0;
+  int gap = -1;  // where "::" stands, counted in bytes
+  if (s.starts_with("::")) {
+    gap = 0;
+    s.remove_prefix(2);
+  } else if (s.starts_with(":")) {
+    return false;
+  }
+  while (!s.empty()) {
+    if (filled == 16) return false;
+    size_t digits = 0;
+    int value = 0;
+    while (digits < s.size() && hexDigit(s[digits]) >= 0) {
+      value = value * 16 + hexDigit(s[digits]);
+      if (++digits > 4) return false;
+    }
+    if (digits < s.size() && s[digits] == '.') {
+      if (filled > 12 || !parseV4(s, bytes.data() + filled)) return false;
+      filled += 4;
+      break;
+    }
+    if (digits == 0) return false;
+    bytes[filled++] = static_cast<unsigned char>(value >> 8);
+    bytes[filled++] = static_cast<unsigned char>(value & 0xff);
+    s.remove_prefix(digits);
+    if (s.empty()) break;
+    if (s.starts_with("::")) {
+      if (gap >= 0) return false;
+      gap = filled;
+      s.remove_prefix(2);
+    } else if (s[0] == ':' && s.size() > 1) {
+      s.remove_prefix(1);
+    } else {
+      return false;
+    }
+  }
+  if (gap < 0 && filled != 16) return false;
+  if (gap >= 0 && filled == 16) return false;
+  const int moved = filled - (gap < 0 ? filled : gap);
+  for (int i = 0; i < 16; ++i) out[i] = 0;
+  for (int i = 0; i < (gap < 0 ? filled : gap); ++i) out[i] = bytes[i];
+  for (int i = 0; i < moved; ++i) out[16 - moved + i] = bytes[gap + i];
+  return true;
+}
+
+}  // namespace
+
 std::optional<IPAddress> ParseIP(std::string_view text) {
-  const std::string s(text);
   IPAddress ip;
   unsigned char v4[4];
-  if (inet_pton(AF_INET, s.c_str(), v4) == 1) {
+  if (parseV4(text, v4)) {
     ip.bytes[10] = ip.bytes[11] = 0xff;
     for (int i = 0; i < 4; ++i) ip.bytes[12 + i] = v4[i];
     return ip;
   }
-  if (inet_pton(AF_INET6, s.c_str(), ip.bytes.data()) == 1) return ip;
+  if (parseV6(text, ip.bytes.data())) return ip;
   return std::nullopt;
 }
 

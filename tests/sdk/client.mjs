@@ -19,7 +19,10 @@
 // structured content, and paging with offset and limit through
 // list_requirements returns every item exactly once.
 //
-// usage: node client.mjs <ruvelo executable> [write|narrow|large] [legacy|auto|pin]
+// The server is started by the command after "--": the ruvelo executable,
+// or the program that runs it (Wine) and the executable.
+//
+// usage: node client.mjs [write|narrow|large] [legacy|auto|pin] -- <command> [<argument>...]
 
 const readTools = [
   ["get_context", {}],
@@ -81,10 +84,13 @@ const narrowed = [
   "document_diff",
 ];
 
-const writes = process.argv.slice(3).includes("write");
-const narrow = process.argv.slice(3).includes("narrow");
-const large = process.argv.slice(3).includes("large");
-const mode = process.argv.slice(3).find((a) => a !== "write" && a !== "narrow" && a !== "large");
+const separator = process.argv.indexOf("--");
+const options = process.argv.slice(2, separator < 0 ? undefined : separator);
+const [command, ...commandArgs] = separator < 0 ? [] : process.argv.slice(separator + 1);
+const writes = options.includes("write");
+const narrow = options.includes("narrow");
+const large = options.includes("large");
+const mode = options.find((a) => a !== "write" && a !== "narrow" && a !== "large");
 const negotiation = { legacy: "legacy", auto: "auto", pin: { pin: "2026-07-28" } }[mode];
 
 function fail(message) {
@@ -93,17 +99,24 @@ function fail(message) {
 }
 
 if (mode !== undefined && negotiation === undefined) fail(`unknown mode ${mode}`);
+if (command === undefined) fail("no command after --");
 const sdk =
   mode === undefined
     ? { client: "@modelcontextprotocol/sdk/client/index.js", stdio: "@modelcontextprotocol/sdk/client/stdio.js" }
     : { client: "@modelcontextprotocol/client", stdio: "@modelcontextprotocol/client/stdio" };
 const { Client } = await import(sdk.client);
-const { StdioClientTransport } = await import(sdk.stdio);
+const { StdioClientTransport, getDefaultEnvironment } = await import(sdk.stdio);
 
+// Wine's own variables (the prefix it runs in) belong to the system the
+// server runs on, not to the settings a host passes, so they pass too.
+const wine = Object.fromEntries(Object.entries(process.env).filter(([name]) => name.startsWith("WINE")));
 const transport = new StdioClientTransport({
-  command: process.argv[2],
-  args: writes ? ["mcp"] : ["mcp", "--read-only", ...(narrow ? ["--tools", "context,backlog,documents"] : [])],
-  ...(mode === undefined ? { env: process.env } : {}),
+  command,
+  args: [
+    ...commandArgs,
+    ...(writes ? ["mcp"] : ["mcp", "--read-only", ...(narrow ? ["--tools", "context,backlog,documents"] : [])]),
+  ],
+  env: mode === undefined ? process.env : { ...getDefaultEnvironment(), ...wine },
   stderr: "inherit",
 });
 const client = new Client(

@@ -11,6 +11,7 @@
 #include "support/cli.h"
 #include "support/mock_service.h"
 #include "support/process.h"
+#include "support/wine_user_dir.h"
 
 namespace {
 
@@ -34,23 +35,31 @@ std::string searchPath() {
 // The generated product that the result budget is measured on.
 const MockOptions kLargeProduct{.args = {"--generate", "large"}};
 
+// Node.js running client.mjs with these arguments, in cwd with this
+// environment; client.mjs starts the executable under test as the server.
+Invocation clientInvocation(const std::vector<std::string>& args, std::map<std::string, std::string> env,
+                            const std::string& cwd) {
+  const Invocation server = RuveloInvocation(RuveloBinary(), {}, std::move(env));
+  std::vector<std::string> all = {SDK_DIR "/client.mjs"};
+  all.insert(all.end(), args.begin(), args.end());
+  all.push_back("--");
+  all.push_back(server.program);
+  all.insert(all.end(), server.args.begin(), server.args.end());
+  return {.program = NODE_EXECUTABLE, .args = all, .env = server.env, .cwd = cwd};
+}
+
 // Runs client.mjs with these arguments against a fresh mock service.
 Outcome runClient(const std::vector<std::string>& args, const MockOptions& product = {}) {
   MockService mock(product);
-  std::vector<std::string> all = {SDK_DIR "/client.mjs", RUVELO_BINARY};
-  all.insert(all.end(), args.begin(), args.end());
-  return run(Invocation{
-      .program = NODE_EXECUTABLE,
-      .args = all,
-      .env = {{"PATH", searchPath()},
-              {"HOME", "/nonexistent"},
-              {"RUVELO_CONFIG_DIR", "/nonexistent/ruvelo"},
-              {"RUVELO_NO_UPDATE_CHECK", "1"},
-              {"RUVELO_SERVER", mock.url()},
-              {"RUVELO_TOKEN", kOwnerToken},
-              {"RUVELO_PRODUCT", kDemoProduct}},
-      .cwd = SDK_DIR,
-  });
+  return run(clientInvocation(args,
+                              {{"PATH", searchPath()},
+                               {"HOME", "/nonexistent"},
+                               {"RUVELO_CONFIG_DIR", "/nonexistent/ruvelo"},
+                               {"RUVELO_NO_UPDATE_CHECK", "1"},
+                               {"RUVELO_SERVER", mock.url()},
+                               {"RUVELO_TOKEN", kOwnerToken},
+                               {"RUVELO_PRODUCT", kDemoProduct}},
+                              SDK_DIR));
 }
 
 TEST_F(McpSdkClient, ConnectsListsAndCallsEveryReadTool) {
@@ -92,22 +101,18 @@ class McpSdk2Client : public McpSdkClient {
     Ruvelo user;
     user.env = {{"HOME", home_}, {"RUVELO_CONFIG_DIR", ""}};
     user.cwd = repo_;
-    const Outcome login = user({"login", "--server", mock_.url()}, std::string(kOwnerToken) + "\n");
-    EXPECT_EQ(login.code, 0) << login.err;
+    {
+      const WineUserDirLock shared;
+      const Outcome login = user({"login", "--server", mock_.url()}, std::string(kOwnerToken) + "\n");
+      EXPECT_EQ(login.code, 0) << login.err;
+    }
     const Outcome init = user({"init", "--agents", "--server", mock_.url(), "--product", kDemoProduct});
     EXPECT_EQ(init.code, 0) << init.err;
   }
 
   // Runs client.mjs in the repository with these arguments.
   Outcome runClient(const std::vector<std::string>& args) const {
-    std::vector<std::string> all = {SDK_DIR "/client.mjs", RUVELO_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    return run(Invocation{
-        .program = NODE_EXECUTABLE,
-        .args = all,
-        .env = {{"PATH", searchPath()}, {"HOME", home_}},
-        .cwd = repo_,
-    });
+    return run(clientInvocation(args, {{"PATH", searchPath()}, {"HOME", home_}}, repo_));
   }
 
   MockService mock_;

@@ -9,13 +9,32 @@
 
 namespace testing_support {
 
-// The build's own executable.
+// The executable under test: the build's own, or the one the build was
+// configured to test (a Windows build's ruvelo.exe, run under Wine).
 const char* RuveloBinary();
+
+// Whether the executable under test is a Windows one. Tests of what Windows
+// does not have skip there, each with one of these reasons.
+bool UnderWindows();
+inline constexpr const char* kNoPseudoTerminals =
+    "Windows has no pseudo-terminals: its console is another device, which these tests cannot drive";
+// And where Wine falls short of Windows: Wine 8 shows a program a symbolic
+// link to a file as that file, with no reparse point to tell it is a link
+// (a link to a folder it does show as one).
+inline constexpr const char* kWineHidesFileLinks =
+    "Wine shows a symbolic link to a file as the file itself, so a Windows program cannot tell it is a link";
+
+// The invocation that runs a ruvelo executable (RuveloBinary() or a copy of
+// it) with these arguments: through the program that runs it, when the
+// build names one, and with what that program needs of the environment
+// added to env.
+Invocation RuveloInvocation(const std::string& program, std::vector<std::string> args,
+                            std::map<std::string, std::string> env);
 
 struct Ruvelo {
   std::map<std::string, std::string> env;  // added to a minimal environment
   std::string cwd;
-  std::string program;  // empty: the build's executable
+  std::string program;  // empty: the executable under test
 
   Outcome operator()(std::vector<std::string> args, std::string input = "") const;
   // What operator() runs, for tests that start the process themselves.

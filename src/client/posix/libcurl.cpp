@@ -1,4 +1,4 @@
-#include "client/libcurl.h"
+#include "client/posix/libcurl.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "client/cert_dir.h"
+#include "client/posix/cert_dir.h"
 
 #include <dirent.h>
 
