@@ -96,7 +96,8 @@ TEST_F(Export, SpecificationToAFile) {
   EXPECT_THAT(missing.err, HasSubstr("no such file or directory"));
   const Outcome notDir = inDir({"export", "--file", "product.md/inside.md"});
   EXPECT_EQ(notDir.code, 2);
-  EXPECT_THAT(notDir.err, HasSubstr("not a directory"));
+  // Windows finds no path that goes through a file.
+  EXPECT_THAT(notDir.err, HasSubstr(UnderWindows() ? "no such file or directory" : "not a directory"));
   EXPECT_EQ(sorted(DirEntries(dir_)), (std::vector<std::string>{"again.md", "product.md"}));
 }
 
