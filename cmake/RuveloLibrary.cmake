@@ -83,14 +83,14 @@ endfunction()
 # (RUVELO_HTTPLIB off), the test files that serve HTTP in-process, through
 # the test servers that are built on it, are taken off the list; on Windows
 # also those that make their fixtures with OpenSSL or libarchive, which have
-# no MinGW build.
+# no MinGW build (test signing keys come from CNG there, testkeys.h).
 function(ruvelo_drop_unbuildable_tests var)
   set(patterns "")
   if(NOT RUVELO_HTTPLIB)
     list(APPEND patterns "httplib\\.h" ".*(test_server|h2_test_server|testsite|fake_service_testing)\\.h")
   endif()
   if(WIN32)
-    list(APPEND patterns "openssl/.*" "archive(_entry)?\\.h" ".*(testarchive|testkeys)\\.h")
+    list(APPEND patterns "openssl/.*" "archive(_entry)?\\.h" ".*testarchive\\.h")
   endif()
   if(NOT patterns)
     return()

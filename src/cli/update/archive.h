@@ -24,4 +24,14 @@ base::Result<std::string> Extract(std::string_view archiveName, std::string_view
 base::Result<std::string> extract(std::string_view archiveName, std::string_view data, std::string_view executable,
                                   size_t limit);
 
+// The last element of an entry's path, trailing separators ignored.
+std::string_view lastElement(std::string_view path);
+
+// Refuses an entry's path that would land outside the directory the
+// archive is unpacked into: an absolute one (a drive letter's and a
+// network share's included) or one with a ".." element, a backslash
+// separating as "/" does. Nothing is unpacked here, but an archive that
+// holds such a path is not a release.
+base::Error checkEntryPath(std::string_view path);
+
 }  // namespace update

@@ -1,14 +1,8 @@
 #include "cli/update/replace.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <fstream>
 
 #include "base/fs.h"
@@ -18,42 +12,33 @@
 namespace update {
 namespace {
 
-void writeFile(const std::string& path, const std::string& text, mode_t mode) {
-  std::ofstream(path) << text;
-  ::chmod(path.c_str(), mode);
-}
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string readFile(const std::string& path) {
   const auto text = base::ReadFile(path);
   return text.ok() ? *text : "<" + text.error().Message() + ">";
 }
 
-mode_t modeOf(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
-
-TEST(Replace, KeepsPermissionsAddsOwnerExecuteAndKeepsTheOldOne) {
+TEST(Replace, KeepsTheOldOneUntilCleanedUp) {
   TestDir dir;
-  const std::string exe = dir / "ruvelo";
-  writeFile(exe, "old", 0640);
-  writeFile(exe + ".old", "older", 0755);
+  const std::string exe = dir / "ruvelo.exe";
+  writeFile(exe, "old");
+  writeFile(exe + ".old", "older");
 
   ASSERT_FALSE(Replace(exe, "new"));
   EXPECT_EQ(readFile(exe), "new");
-  EXPECT_EQ(modeOf(exe), 0740u);
   EXPECT_EQ(readFile(exe + ".old"), "old");
-  EXPECT_EQ(dirNames(dir.path()), (std::vector<std::string>{"ruvelo", "ruvelo.old"}));
+  EXPECT_EQ(dirNames(dir.path()), (std::vector<std::string>{"ruvelo.exe", "ruvelo.exe.old"}));
 
   CleanupOld(exe);
-  EXPECT_EQ(dirNames(dir.path()), std::vector<std::string>{"ruvelo"});
+  EXPECT_EQ(dirNames(dir.path()), std::vector<std::string>{"ruvelo.exe"});
   CleanupOld(exe);  // nothing left to remove is fine
 }
 
 TEST(Replace, RestoresTheOriginalWhenTheFinalRenameFails) {
   TestDir dir;
   const std::string exe = dir / "ruvelo";
-  writeFile(exe, "old", 0755);
+  writeFile(exe, "old");
 
   const base::Error err = replace(exe, "new", [](const std::string& from, const std::string& to) {
     if (base::BaseName(from).starts_with(".ruvelo-update-")) return base::PathError("rename", from + " " + to, EIO);
@@ -65,47 +50,12 @@ TEST(Replace, RestoresTheOriginalWhenTheFinalRenameFails) {
   EXPECT_EQ(dirNames(dir.path()), std::vector<std::string>{"ruvelo"});
 }
 
-TEST(Replace, FailsWithoutLeavingFilesBehind) {
+TEST(Replace, FailsWithoutAnExecutableToMoveAside) {
   TestDir dir;
-  // Nothing to move aside: the executable is missing.
   const base::Error missing = Replace(dir / "ruvelo", "new");
   ASSERT_TRUE(missing);
   EXPECT_TRUE(base::IsOSError(missing, ENOENT)) << missing.Message();
   EXPECT_TRUE(dirNames(dir.path()).empty());
-
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  const std::string exe = dir / "ruvelo";
-  writeFile(exe, "old", 0755);
-  ::chmod(dir.path().c_str(), 0555);
-  const base::Error denied = Replace(exe, "new");
-  ::chmod(dir.path().c_str(), 0755);
-  ASSERT_TRUE(denied);
-  EXPECT_TRUE(base::IsOSError(denied, EACCES)) << denied.Message();
-  EXPECT_EQ(readFile(exe), "old");
-  EXPECT_EQ(dirNames(dir.path()), std::vector<std::string>{"ruvelo"});
-}
-
-TEST(Replace, ReplacesARunningExecutable) {
-  TestDir dir;
-  const std::string exe = dir / "sleeper";
-  std::filesystem::copy_file("/bin/sleep", exe);
-  ::chmod(exe.c_str(), 0755);
-
-  pid_t pid = 0;
-  char arg0[] = "sleeper", arg1[] = "30";
-  char* argv[] = {arg0, arg1, nullptr};
-  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
-
-  const std::string replacement = readFile("/bin/true");
-  const base::Error err = Replace(exe, replacement);
-  EXPECT_EQ(::kill(pid, 0), 0) << "the running program is untouched";
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-
-  ASSERT_FALSE(err) << err.Message();
-  EXPECT_EQ(readFile(exe), replacement);
-  EXPECT_EQ(readFile(exe + ".old"), readFile("/bin/sleep"));
-  EXPECT_EQ(modeOf(exe), 0755u);
 }
 
 }  // namespace

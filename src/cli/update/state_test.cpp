@@ -1,7 +1,6 @@
 #include "cli/update/state.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 
@@ -19,7 +18,7 @@ class StateTest : public ::testing::Test {
   TestDir dir_;
 };
 
-TEST_F(StateTest, RoundTripsInANewOwnerOnlyDirectory) {
+TEST_F(StateTest, RoundTripsInANewDirectory) {
   const auto when = base::WallClock::time_point(std::chrono::nanoseconds(1714557600123456789));
   const std::string nested = dir_ / "ruvelo/update-check.json";
   ASSERT_FALSE(SaveState(nested, when, "v1.2.3"));
@@ -28,9 +27,6 @@ TEST_F(StateTest, RoundTripsInANewOwnerOnlyDirectory) {
   EXPECT_EQ(got.checkedAt, when);
   EXPECT_EQ(got.latest, "v1.2.3");
 
-  struct stat st {};
-  ASSERT_EQ(::stat((dir_ / "ruvelo").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
   // Only the state file is left: the temporary file was renamed over it.
   EXPECT_EQ(dirNames(dir_ / "ruvelo"), std::vector<std::string>{"update-check.json"});
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/update/testzip.h"
+
 namespace update {
 
 struct testEntry {
@@ -20,16 +22,27 @@ struct testEntry {
 
 enum class archiveFormat { zip, tarGz, tar };
 
+// The entries as a .zip archive made on a Unix system, which records each
+// entry's type in its mode; a link's target is its data. Zip has no hard
+// links.
+inline std::string testZip(const std::vector<testEntry>& entries) {
+  std::vector<zipEntry> zipped;
+  for (const testEntry& e : entries) {
+    if (!e.hardlink.empty()) std::abort();
+    zipped.push_back({.name = e.path,
+                      .data = e.type == AE_IFLNK ? e.symlink : e.data,
+                      .unixMode = e.type | (e.type == AE_IFDIR ? 0755u : 0644u)});
+  }
+  return makeZip(zipped);
+}
+
 // An archive of the entries, in order.
 inline std::string makeArchive(archiveFormat format, const std::vector<testEntry>& entries) {
+  if (format == archiveFormat::zip) return testZip(entries);
   std::string out;
   struct archive* a = archive_write_new();
-  if (format == archiveFormat::zip) {
-    archive_write_set_format_zip(a);
-  } else {
-    archive_write_set_format_pax_restricted(a);
-    if (format == archiveFormat::tarGz) archive_write_add_filter_gzip(a);
-  }
+  archive_write_set_format_pax_restricted(a);
+  if (format == archiveFormat::tarGz) archive_write_add_filter_gzip(a);
   auto append = [](struct archive*, void* sink, const void* buf, size_t n) -> la_ssize_t {
     static_cast<std::string*>(sink)->append(static_cast<const char*>(buf), n);
     return static_cast<la_ssize_t>(n);

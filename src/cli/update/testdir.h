@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace update {
 // The names in a directory, sorted.
 inline std::vector<std::string> dirNames(const std::filesystem::path& dir) {
   std::vector<std::string> out;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) out.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) out.push_back(entry.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -20,9 +21,12 @@ inline std::vector<std::string> dirNames(const std::filesystem::path& dir) {
 class TestDir {
  public:
   TestDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ruvelo-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = std::filesystem::temp_directory_path() / ("ruvelo-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(path_)) return;
+    }
+    std::abort();
   }
   ~TestDir() {
     std::error_code ignored;

@@ -1,62 +1,44 @@
 // Release signing keys for tests: a new P-256 key pair each time, made
 // when the test runs, so no private key is ever kept in the source tree.
+// Each system's cryptography library makes them (posix/testkeys_openssl.h,
+// windows/testkeys_cng.h); the class they define is
+//
+//   class TestKey {
+//     std::string publicKey() const;               // base64 of its SubjectPublicKeyInfo
+//     std::string sign(std::string_view m) const;  // a signature file for m
+//     static std::string base64(std::string_view bytes);
+//   };
 #pragma once
 
-#include <openssl/ec.h>
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
-#include <memory>
-#include <stdexcept>
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace update {
 
-class TestKey {
- public:
-  TestKey() : key_(EVP_EC_gen("P-256"), EVP_PKEY_free) {
-    if (!key_) throw std::runtime_error("cannot make a P-256 key");
+// Padded base64 of bytes, as the signature formats take it.
+inline std::string encodeBase64(std::string_view bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bytes.size() - i);
+    uint32_t group = 0;
+    for (size_t j = 0; j < 3; ++j) group = group << 8 | (j < n ? static_cast<unsigned char>(bytes[i + j]) : 0);
+    for (size_t j = 0; j < 4; ++j) out += j <= n ? kDigits[group >> (18 - 6 * j) & 63] : '=';
   }
+  return out;
+}
 
-  // The public key in base64, as a build is told to trust it.
-  std::string publicKey() const {
-    unsigned char* der = nullptr;
-    const int size = i2d_PUBKEY(key_.get(), &der);
-    std::string out = base64(std::string_view(reinterpret_cast<const char*>(der), size));
-    OPENSSL_free(der);
-    return out;
-  }
+}  // namespace update
 
-  // A signature file for message: base64 of the DER signature over its
-  // SHA-256 digest, on one line.
-  std::string sign(std::string_view message) const {
-    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    size_t size = 0;
-    if (EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key_.get()) != 1 ||
-        EVP_DigestSign(ctx.get(), nullptr, &size, nullptr, 0) != 1) {
-      throw std::runtime_error("cannot sign");
-    }
-    std::string der(size, '\0');
-    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(der.data()), &size,
-                       reinterpret_cast<const unsigned char*>(message.data()), message.size()) != 1) {
-      throw std::runtime_error("cannot sign");
-    }
-    der.resize(size);
-    return base64(der) + "\n";
-  }
+#ifdef _WIN32
+#include "cli/update/windows/testkeys_cng.h"
+#else
+#include "cli/update/posix/testkeys_openssl.h"
+#endif
 
-  static std::string base64(std::string_view bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(n);
-    return out;
-  }
-
- private:
-  std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key_;
-};
+namespace update {
 
 // The key the release sites of a test process sign with, and the copies of
 // the executable under test trust: made on first use.

@@ -427,11 +427,11 @@ base::Result<Response> Engine::Impl::exchange(const base::Context& ctx,
   // ends the wait first, and the request with it.
   auto step = [&]() -> base::Error {
     std::unique_lock lock(call->mu);
-    if (base::Error e = waitFor(lock, call->changed, ctx, deadline, req.timeout, [&] { return call->stepDone; })) {
-      return e;
-    }
-    call->stepDone = false;
+    const base::Error stopped =
+        waitFor(lock, call->changed, ctx, deadline, req.timeout, [&] { return call->stepDone; });
     started = started || call->sending;
+    if (stopped) return stopped;
+    call->stepDone = false;
     if (call->error != 0) return WinHttpError(call->error, call->certificateFlags, host);
     return base::Error();
   };

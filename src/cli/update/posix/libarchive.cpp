@@ -1,4 +1,4 @@
-#include "cli/update/libarchive.h"
+#include "cli/update/posix/libarchive.h"
 
 #include <string>
 

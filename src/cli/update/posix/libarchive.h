@@ -13,7 +13,7 @@ namespace update::libarchive {
 // The libarchive functions the updater calls, each under its name without
 // the "archive_" prefix.
 #define RUVELO_LIBARCHIVE_FUNCTIONS(X)                                                                              \
-  X(read_new) X(read_free) X(read_support_format_zip_seekable) X(read_support_filter_gzip)                          \
+  X(read_new) X(read_free) X(read_support_filter_gzip)                                                               \
   X(read_support_format_tar) X(read_open_memory) X(filter_code) X(read_next_header) X(read_data) X(error_string)    \
   X(entry_filetype) X(entry_hardlink) X(entry_pathname) X(entry_size_is_set) X(entry_size)
 
