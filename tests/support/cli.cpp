@@ -11,6 +11,19 @@ const char* RuveloBinary() { return RUVELO_BINARY; }
 
 bool UnderWindows() { return std::string_view(RUVELO_BINARY).ends_with(".exe"); }
 
+std::string ShownPath(const std::string& path) {
+  if (!UnderWindows()) return path;
+  std::string shown = "Z:" + path;
+  for (char& c : shown) {
+    if (c == '/') c = '\\';
+  }
+  return shown;
+}
+
+std::string ShownJoin(const std::string& dir, const std::string& name) {
+  return dir + (UnderWindows() ? "\\" : "/") + name;
+}
+
 Invocation RuveloInvocation(const std::string& program, std::vector<std::string> args,
                             std::map<std::string, std::string> env) {
   Invocation inv;
