@@ -10,6 +10,7 @@
 
 #include "base/context.h"
 #include "base/io.h"
+#include "base/listed_temp_file.h"
 #include "base/temporaries.h"
 #include "base/windows/security.h"
 #include "base/windows/win32.h"
@@ -270,12 +271,13 @@ std::string randomPart() {
   return out;
 }
 
-// WriteTempFile, with the file on the list of temporaries from the moment
-// it exists until listed is reset. The data is on the disk before the file
-// is closed, so that a rename over the old file never leaves an empty one.
-Result<std::string> writeListedTemp(const std::string& dir, std::string_view data, FileMode mode,
-                                    std::string_view tempPrefix, std::string_view tempSuffix,
-                                    std::optional<TemporaryFile>& listed) {
+}  // namespace
+
+// The data is on the disk before the file is closed, so that a rename over
+// the old file never leaves an empty one.
+Result<std::string> WriteListedTempFile(const std::string& dir, std::string_view data, FileMode mode,
+                                        std::string_view tempPrefix, std::string_view tempSuffix,
+                                        std::optional<TemporaryFile>& listed) {
   OwnerOnlyAccess access;
   constexpr int kAttempts = 100;
   for (int attempt = 0;; ++attempt) {
@@ -298,26 +300,6 @@ Result<std::string> writeListedTemp(const std::string& dir, std::string_view dat
     }
     return temp;
   }
-}
-
-}  // namespace
-
-Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, FileMode mode,
-                                  std::string_view tempPrefix, std::string_view tempSuffix) {
-  std::optional<TemporaryFile> listed;
-  return writeListedTemp(dir, data, mode, tempPrefix, tempSuffix, listed);
-}
-
-Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_view data, FileMode mode,
-                      std::string_view tempPrefix, std::string_view tempSuffix) {
-  std::optional<TemporaryFile> listed;
-  const Result<std::string> temp = writeListedTemp(DirName(path), data, mode, tempPrefix, tempSuffix, listed);
-  if (!temp.ok()) return temp.error();
-  // A command cancelled meanwhile keeps the old file.
-  Error e = ctx.Err();
-  if (!e) e = Rename(*temp, path);
-  if (e) DeleteFileW(Widen(*temp).c_str());
-  return e;
 }
 
 Error Rename(const std::string& from, const std::string& to) {
