@@ -12,7 +12,11 @@ namespace base {
 
 class Context;
 
-// Permission bits, as chmod takes them (0644).
+// Permission bits, as chmod takes them (0644). Windows has none: there a
+// mode that gives the group and others nothing (0600, 0700) makes a file
+// or directory with an access list for the current user alone, any other
+// leaves it what its directory passes on, and changes after creation are
+// skipped.
 using FileMode = uint32_t;
 
 // The whole file; failures read "open <path>: <reason>" (or "read ...")
@@ -20,7 +24,8 @@ using FileMode = uint32_t;
 Result<std::string> ReadFile(const std::string& path);
 
 // The whole file, as ReadFile, but a symbolic link at path is not followed:
-// opening one fails with ELOOP.
+// opening one fails with ELOOP. On Windows the links are the reparse
+// points that lead elsewhere: symbolic links and junctions.
 Result<std::string> ReadFileNoFollow(const std::string& path);
 
 // A file's content and whether the current user may trust it as their own:
@@ -113,7 +118,8 @@ bool IsDirectory(const std::string& path);
 bool EntryExists(const std::string& path);
 
 // The permission bits of what is at path, following symbolic links;
-// failures read "stat <path>: <reason>".
+// failures read "stat <path>: <reason>". On Windows, 0755, or 0555 for a
+// read-only file: what may be run there is told by its name, not a bit.
 Result<FileMode> Permissions(const std::string& path);
 
 // Removes the file at path; failures read "remove <path>: <reason>".

@@ -12,7 +12,8 @@
 
 namespace base {
 
-// Runs args[0] (looked up in PATH) with the other arguments in the
+// Runs args[0] (looked up in PATH; on Windows with PATHEXT's extensions,
+// programs only, never a batch file) with the other arguments in the
 // directory dir, with no input and its error output discarded, and returns
 // its standard output. A program that cannot start, exits with a code
 // other than 0, dies of a signal or outlives the limit (it is then killed)
@@ -31,7 +32,8 @@ class FeedProgram : public Writer {
   // Ends its input and waits for it to exit.
   void Wait();
 
-  // Starts a command line of the user's shell (sh -c, as PAGER is meant).
+  // Starts a command line of the user's shell (sh -c, as PAGER is meant;
+  // cmd /c on Windows).
   static Result<std::unique_ptr<FeedProgram>> StartShell(const std::string& command);
 
  private:

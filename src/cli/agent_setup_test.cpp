@@ -50,7 +50,7 @@ TEST(WriteMCPConfig, CreatesOrMergesKeepingEverythingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string dir = TempDir();
-    const std::string path = dir + "/.mcp.json";
+    const std::string path = base::JoinPath(dir, ".mcp.json");
     if (c.before) WriteTextFile(path, *c.before);
     base::Result<agentFile> r = writeMCPConfig(dir, kAgentHosts[0], c.force);
     ASSERT_TRUE(r.ok()) << r.error().Message();
@@ -70,7 +70,7 @@ TEST(WriteMCPConfig, RefusesWhatItCannotMergeAndLeavesItAlone) {
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
     const std::string dir = TempDir();
-    const std::string path = dir + "/.mcp.json";
+    const std::string path = base::JoinPath(dir, ".mcp.json");
     WriteTextFile(path, text);
     base::Result<agentFile> r = writeMCPConfig(dir, kAgentHosts[0], true);
     ASSERT_FALSE(r.ok());
@@ -101,12 +101,12 @@ TEST(AppendAgentGuide, PicksTheFileAndAppendsOnce) {
     for (const auto& [name, text] : c.files) WriteTextFile(dir + "/" + name, text);
     base::Result<agentFile> r = appendAgentGuide(dir);
     ASSERT_TRUE(r.ok()) << r.error().Message();
-    EXPECT_EQ(r->File, dir + "/" + c.target);
+    EXPECT_EQ(r->File, base::JoinPath(dir, c.target));
     EXPECT_EQ(r->State, c.state);
     EXPECT_EQ(readText(r->File), c.after);
     struct stat st {};
     ASSERT_EQ(stat(r->File.c_str(), &st), 0);
-    if (c.state == "created") {
+    if (c.state == "created" && !base::testing::OnWindows()) {
       EXPECT_EQ(st.st_mode & 0777, 0644 & ~umask(umask(0)));
     }
   }

@@ -1,10 +1,10 @@
 #include "cli/args.h"
 
-#include <cstdlib>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "base/fs_testing.h"
 #include "cli/app.h"
 #include "cli/errors_testing.h"
 
@@ -21,9 +21,8 @@ struct fakeApp {
 };
 
 TEST(TextFlags, SourcesAndConflicts) {
-  char dir[] = "/tmp/ruvelo-args-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::ofstream(std::string(dir) + "/dod.md") << "  done when\n\n";
+  const std::string dir = base::testing::TempDir();
+  std::ofstream(dir + "/dod.md", std::ios::binary) << "  done when\n\n";
 
   fakeApp f("from stdin\n", dir);
   textFlags both{"text", "file"};
@@ -38,7 +37,7 @@ TEST(TextFlags, SourcesAndConflicts) {
 
   auto missing = textFlags({"", "nope.md"}).value(f.app, "dod");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().Message(), "--dod-file: open " + std::string(dir) + "/nope.md: no such file or directory");
+  EXPECT_EQ(missing.error().Message(), "--dod-file: open " + base::JoinPath(dir, "nope.md") + ": no such file or directory");
 
   fakeApp empty("");
   auto fromEmpty = textFlags({"", "-"}).value(empty.app, "body");

@@ -13,6 +13,7 @@
 
 #include "base/context.h"
 #include "base/fd_stream.h"
+#include "base/listed_temp_file.h"
 #include "base/temporaries.h"
 #include "base/text.h"
 
@@ -163,13 +164,9 @@ Error MkdirAll(const std::string& dir, FileMode mode) {
   return Error();
 }
 
-namespace {
-
-// WriteTempFile, with the file on the list of temporaries from the moment
-// it exists until listed is reset.
-Result<std::string> writeListedTemp(const std::string& dir, std::string_view data, FileMode mode,
-                                    std::string_view tempPrefix, std::string_view tempSuffix,
-                                    std::optional<TemporaryFile>& listed) {
+Result<std::string> WriteListedTempFile(const std::string& dir, std::string_view data, FileMode mode,
+                                        std::string_view tempPrefix, std::string_view tempSuffix,
+                                        std::optional<TemporaryFile>& listed) {
   std::string pattern = JoinPath(dir, std::string(tempPrefix) + "XXXXXX" + std::string(tempSuffix));
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -192,26 +189,6 @@ Result<std::string> writeListedTemp(const std::string& dir, std::string_view dat
   Error closed = ::close(fd) == 0 ? Error() : PathError("close", temp, errno);
   if (written || closed) return fail(Join({written, closed}));
   return temp;
-}
-
-}  // namespace
-
-Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, FileMode mode,
-                                  std::string_view tempPrefix, std::string_view tempSuffix) {
-  std::optional<TemporaryFile> listed;
-  return writeListedTemp(dir, data, mode, tempPrefix, tempSuffix, listed);
-}
-
-Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_view data, FileMode mode,
-                      std::string_view tempPrefix, std::string_view tempSuffix) {
-  std::optional<TemporaryFile> listed;
-  const Result<std::string> temp = writeListedTemp(DirName(path), data, mode, tempPrefix, tempSuffix, listed);
-  if (!temp.ok()) return temp.error();
-  // A command cancelled meanwhile keeps the old file.
-  Error e = ctx.Err();
-  if (!e) e = Rename(*temp, path);
-  if (e) ::unlink(temp->c_str());
-  return e;
 }
 
 Error Rename(const std::string& from, const std::string& to) {

@@ -10,6 +10,7 @@
 
 #include "base/context.h"
 #include "base/io.h"
+#include "base/listed_temp_file.h"
 #include "base/temporaries.h"
 #include "base/windows/security.h"
 #include "base/windows/win32.h"
@@ -58,15 +59,16 @@ Result<std::string> readOpenFile(HANDLE h, const std::string& path) {
   }
 }
 
+// Why path could not be opened for reading. Windows opens no directory as
+// a file; POSIX opens one and fails the read, and so that is what is said.
+Error openForReadingError(const std::string& path, DWORD err) {
+  if (err == ERROR_ACCESS_DENIED && IsDirectory(path)) return PathError("read", path, EISDIR);
+  return WindowsPathError("open", path, err);
+}
+
 Result<std::string> readFileWithFlags(const std::string& path, DWORD flags) {
   const OwnedHandle h(openPath(path, GENERIC_READ, OPEN_EXISTING, flags));
-  if (!h.valid()) {
-    const DWORD err = GetLastError();
-    // Windows opens no directory as a file; POSIX opens one and fails
-    // the read, and so that is what is said.
-    if (err == ERROR_ACCESS_DENIED && IsDirectory(path)) return PathError("read", path, EISDIR);
-    return WindowsPathError("open", path, err);
-  }
+  if (!h.valid()) return openForReadingError(path, GetLastError());
   if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 && isLink(h.get())) return linkRefused("open", path);
   return readOpenFile(h.get(), path);
 }
@@ -122,7 +124,7 @@ Result<std::string> ReadFileNoFollow(const std::string& path) {
 
 Result<OwnedText> ReadFileWithOwner(const std::string& path) {
   const OwnedHandle h(openPath(path, GENERIC_READ, OPEN_EXISTING, 0));
-  if (!h.valid()) return WindowsPathError("open", path, GetLastError());
+  if (!h.valid()) return openForReadingError(path, GetLastError());
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   const DWORD got = GetSecurityInfo(h.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
@@ -269,12 +271,13 @@ std::string randomPart() {
   return out;
 }
 
-// WriteTempFile, with the file on the list of temporaries from the moment
-// it exists until listed is reset. The data is on the disk before the file
-// is closed, so that a rename over the old file never leaves an empty one.
-Result<std::string> writeListedTemp(const std::string& dir, std::string_view data, FileMode mode,
-                                    std::string_view tempPrefix, std::string_view tempSuffix,
-                                    std::optional<TemporaryFile>& listed) {
+}  // namespace
+
+// The data is on the disk before the file is closed, so that a rename over
+// the old file never leaves an empty one.
+Result<std::string> WriteListedTempFile(const std::string& dir, std::string_view data, FileMode mode,
+                                        std::string_view tempPrefix, std::string_view tempSuffix,
+                                        std::optional<TemporaryFile>& listed) {
   OwnerOnlyAccess access;
   constexpr int kAttempts = 100;
   for (int attempt = 0;; ++attempt) {
@@ -297,26 +300,6 @@ Result<std::string> writeListedTemp(const std::string& dir, std::string_view dat
     }
     return temp;
   }
-}
-
-}  // namespace
-
-Result<std::string> WriteTempFile(const std::string& dir, std::string_view data, FileMode mode,
-                                  std::string_view tempPrefix, std::string_view tempSuffix) {
-  std::optional<TemporaryFile> listed;
-  return writeListedTemp(dir, data, mode, tempPrefix, tempSuffix, listed);
-}
-
-Error WriteFileAtomic(const Context& ctx, const std::string& path, std::string_view data, FileMode mode,
-                      std::string_view tempPrefix, std::string_view tempSuffix) {
-  std::optional<TemporaryFile> listed;
-  const Result<std::string> temp = writeListedTemp(DirName(path), data, mode, tempPrefix, tempSuffix, listed);
-  if (!temp.ok()) return temp.error();
-  // A command cancelled meanwhile keeps the old file.
-  Error e = ctx.Err();
-  if (!e) e = Rename(*temp, path);
-  if (e) DeleteFileW(Widen(*temp).c_str());
-  return e;
 }
 
 Error Rename(const std::string& from, const std::string& to) {

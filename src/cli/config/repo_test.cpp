@@ -1,7 +1,6 @@
 #include "cli/config/repo.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "base/fs_testing.h"
 
@@ -12,6 +11,8 @@ using base::testing::MakeDir;
 using base::testing::TempDir;
 using base::testing::WriteTextFile;
 
+// root + rel as the search gives paths: in the system's own form.
+std::string under(const std::string& root, const std::string& rel) { return base::CleanPath(root + rel); }
 
 TEST(FindRepo, FindsTheNearestFileUpward) {
   const std::string root = TempDir();
@@ -21,14 +22,14 @@ TEST(FindRepo, FindsTheNearestFileUpward) {
 
   base::Result<FoundRepo> found = FindRepo(root + "/repo/a/b");
   ASSERT_TRUE(found.ok()) << found.error().Message();
-  EXPECT_EQ(found->Path, root + "/repo/.ruvelo.json");
+  EXPECT_EQ(found->Path, under(root, "/repo/.ruvelo.json"));
   ASSERT_TRUE(found->Repo);
   EXPECT_EQ(found->Repo->Server, "");
   EXPECT_EQ(found->Repo->Product, "p1");
 
   found = FindRepo(root + "/repo/a/../../elsewhere/..");  // lexically the root
   ASSERT_TRUE(found.ok()) << found.error().Message();
-  EXPECT_EQ(found->Path, root + "/.ruvelo.json");
+  EXPECT_EQ(found->Path, under(root, "/.ruvelo.json"));
   EXPECT_EQ(found->Repo->Server, "https://outer.example.com");
 }
 
@@ -46,13 +47,13 @@ TEST(FindRepo, NamesAMalformedFile) {
   WriteTextFile(root + "/.ruvelo.json", "{\"server\": ");
   base::Result<FoundRepo> found = FindRepo(root);
   ASSERT_FALSE(found.ok());
-  EXPECT_TRUE(found.error().Message().starts_with(root + "/.ruvelo.json: invalid JSON: ")) << found.error().Message();
+  EXPECT_TRUE(found.error().Message().starts_with(under(root, "/.ruvelo.json") + ": invalid JSON: ")) << found.error().Message();
 
   WriteTextFile(root + "/.ruvelo.json", R"({"server": 5})");
   found = FindRepo(root);
   ASSERT_FALSE(found.ok());
   EXPECT_EQ(found.error().Message(),
-            root + "/.ruvelo.json: cannot decode number into field \"server\" of type string");
+            under(root, "/.ruvelo.json") + ": cannot decode number into field \"server\" of type string");
 }
 
 TEST(FindRepo, AnUnreadableFileEndsTheSearch) {
@@ -61,15 +62,17 @@ TEST(FindRepo, AnUnreadableFileEndsTheSearch) {
   MakeDir(root + "/inner/.ruvelo.json");  // not a file: reading it fails
   base::Result<FoundRepo> found = FindRepo(root + "/inner");
   ASSERT_FALSE(found.ok());
-  EXPECT_EQ(found.error().Message(), "read " + root + "/inner/.ruvelo.json: is a directory");
+  EXPECT_EQ(found.error().Message(), "read " + under(root, "/inner/.ruvelo.json") + ": is a directory");
 }
 
 TEST(FindRepo, TakesAnotherUsersFileOnlyInsideTheWorkTree) {
-  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   const std::string root = TempDir();
+  WriteTextFile(root + "/probe", "");
+  if (!base::testing::GiveToAnotherUser(root + "/probe")) GTEST_SKIP() << "giving a file to another user needs root";
+  ASSERT_FALSE(base::RemoveFile(root + "/probe"));
   const auto plant = [](const std::string& path, const std::string& product) {
     WriteTextFile(path, R"({"product":")" + product + R"("})");
-    ASSERT_EQ(chown(path.c_str(), 4242, 4242), 0);
+    ASSERT_TRUE(base::testing::GiveToAnotherUser(path));
   };
   WriteTextFile(root + "/.ruvelo.json", R"({"product":"mine"})");
   plant(root + "/shared/.ruvelo.json", "planted");
@@ -80,18 +83,18 @@ TEST(FindRepo, TakesAnotherUsersFileOnlyInsideTheWorkTree) {
   // goes on to the user's own.
   base::Result<FoundRepo> found = FindRepo(root + "/shared/repo/src");
   ASSERT_TRUE(found.ok()) << found.error().Message();
-  EXPECT_EQ(found->Path, root + "/.ruvelo.json");
+  EXPECT_EQ(found->Path, under(root, "/.ruvelo.json"));
   EXPECT_EQ(found->Repo->Product, "mine");
-  EXPECT_EQ(found->Ignored, std::vector<std::string>{root + "/shared/.ruvelo.json"});
+  EXPECT_EQ(found->Ignored, std::vector<std::string>{under(root, "/shared/.ruvelo.json")});
   // Without a work tree, the working directory's own file is no exception.
   found = FindRepo(root + "/shared");
-  EXPECT_EQ(found->Path, root + "/.ruvelo.json");
-  EXPECT_EQ(found->Ignored, std::vector<std::string>{root + "/shared/.ruvelo.json"});
+  EXPECT_EQ(found->Path, under(root, "/.ruvelo.json"));
+  EXPECT_EQ(found->Ignored, std::vector<std::string>{under(root, "/shared/.ruvelo.json")});
 
   // Inside it, whoever owns the file: at its root and below.
   plant(root + "/shared/repo/.ruvelo.json", "checkout");
   found = FindRepo(root + "/shared/repo/src");
-  EXPECT_EQ(found->Path, root + "/shared/repo/.ruvelo.json");
+  EXPECT_EQ(found->Path, under(root, "/shared/repo/.ruvelo.json"));
   EXPECT_EQ(found->Repo->Product, "checkout");
   EXPECT_TRUE(found->Ignored.empty());
   plant(root + "/shared/repo/src/.ruvelo.json", "deeper");
@@ -106,9 +109,9 @@ TEST(FindRepoRoot, StopsAtTheNearestGitEntry) {
   MakeDir(root + "/project/worktree/x");
   MakeDir(root + "/loose/dir");
 
-  EXPECT_EQ(FindRepoRoot(root + "/project/src/deep"), root + "/project");
-  EXPECT_EQ(FindRepoRoot(root + "/project/worktree/x"), root + "/project/worktree");
-  EXPECT_EQ(FindRepoRoot(root + "/loose/dir/"), root + "/loose/dir");
+  EXPECT_EQ(FindRepoRoot(root + "/project/src/deep"), under(root, "/project"));
+  EXPECT_EQ(FindRepoRoot(root + "/project/worktree/x"), under(root, "/project/worktree"));
+  EXPECT_EQ(FindRepoRoot(root + "/loose/dir/"), under(root, "/loose/dir"));
 }
 
 TEST(WriteRepo, WritesIndentedJSONWithoutEmptyMembers) {
@@ -118,8 +121,9 @@ TEST(WriteRepo, WritesIndentedJSONWithoutEmptyMembers) {
   EXPECT_EQ(*base::ReadFile(path), "{\n  \"server\": \"https://ruvelo.example.com\",\n  \"product\": \"p1\"\n}\n");
   ASSERT_FALSE(WriteRepo(path, Repo{.Product = "p2"}));
   EXPECT_EQ(*base::ReadFile(path), "{\n  \"product\": \"p2\"\n}\n");
-  EXPECT_EQ(WriteRepo("/nonexistent/.ruvelo.json", Repo{}).Message(),
-            "write /nonexistent/.ruvelo.json: resolve /nonexistent/.ruvelo.json: no such file or directory");
+  const std::string absent = TempDir() + "/absent/.ruvelo.json";
+  EXPECT_EQ(WriteRepo(absent, Repo{}).Message(),
+            "write " + absent + ": resolve " + absent + ": no such file or directory");
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ struct World {
   }
   std::string root = TempDir();
   std::string cwd = root + "/repo/src/pkg";
-  std::string repoFile = root + "/repo/.ruvelo.json";
+  std::string repoFile = base::CleanPath(root + "/repo/.ruvelo.json");
   std::string configDir = root + "/config";
-  std::string userFile = configDir + "/config.json";
+  std::string userFile = base::JoinPath(configDir, "config.json");
 };
 
 // The resolved settings in one line, sources in brackets.
@@ -112,7 +112,7 @@ TEST(Resolve, NothingConfigured) {
   ASSERT_TRUE(s.ok()) << s.error().Message();
   EXPECT_EQ(summary(*s), "server= [] product= [] token= [] output= allow=no");
   EXPECT_FALSE(s->RepoFile.starts_with(root));
-  EXPECT_EQ(s->UserFile, root + "/config/config.json");
+  EXPECT_EQ(s->UserFile, base::JoinPath(root + "/config", "config.json"));
   EXPECT_TRUE(s->User.Servers.empty());
 
   s = Resolve(root, configDirOnly(root + "/config", "t-env"), {});
@@ -126,8 +126,9 @@ TEST(Resolve, RepositoryFileWithoutServer) {
   WriteTextFile(root + "/.ruvelo.json", R"({"product":"p1"})");
   base::Result<Settings> s = Resolve(root, configDirOnly(root + "/config"), {});
   ASSERT_TRUE(s.ok()) << s.error().Message();
-  EXPECT_EQ(summary(*s), "server= [] product=p1 [" + root + "/.ruvelo.json] token= [] output= allow=no");
-  EXPECT_EQ(s->RepoFile, root + "/.ruvelo.json");
+  const std::string repo = base::JoinPath(root, ".ruvelo.json");
+  EXPECT_EQ(summary(*s), "server= [] product=p1 [" + repo + "] token= [] output= allow=no");
+  EXPECT_EQ(s->RepoFile, repo);
 }
 
 TEST(Resolve, MalformedFilesAreNamed) {
@@ -135,13 +136,14 @@ TEST(Resolve, MalformedFilesAreNamed) {
   WriteTextFile(root + "/config/config.json", "{not json");
   base::Result<Settings> s = Resolve(root, configDirOnly(root + "/config"), {});
   ASSERT_FALSE(s.ok());
-  EXPECT_TRUE(s.error().Message().starts_with(root + "/config/config.json: invalid JSON")) << s.error().Message();
+  EXPECT_TRUE(s.error().Message().starts_with(base::JoinPath(root + "/config", "config.json") + ": invalid JSON"))
+      << s.error().Message();
 
   WriteTextFile(root + "/config/config.json", "{}");
   WriteTextFile(root + "/.ruvelo.json", "[]");
   s = Resolve(root, configDirOnly(root + "/config"), {});
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().Message(), root + "/.ruvelo.json: cannot decode array into value of type object");
+  EXPECT_EQ(s.error().Message(), base::JoinPath(root, ".ruvelo.json") + ": cannot decode array into value of type object");
 }
 
 TEST(Truthy, AcceptsTheUsualSpellingsOfYes) {

@@ -88,8 +88,10 @@ TEST(User, SavedFileIsPrivateAndLoadsBack) {
   ASSERT_FALSE(u.SetToken("https://a.example.com", "ta", "ann"));
   ASSERT_FALSE(SaveUser(path, u));
 
-  EXPECT_EQ(modeOf(dir), 0700u);
-  EXPECT_EQ(modeOf(path), 0600u);
+  if (!base::testing::OnWindows()) {
+    EXPECT_EQ(modeOf(dir), 0700u);
+    EXPECT_EQ(modeOf(path), 0600u);
+  }
   EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"config.json"});
   EXPECT_EQ(*base::ReadFile(path),
             "{\n  \"servers\": {\n    \"https://a.example.com\": {\n      \"token\": \"ta\",\n      \"username\": "
