@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include "base/latch_testing.h"
 
 namespace base {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 TEST(Concurrently, RunsEveryPieceAtOnce) {
   // Each piece waits for all the others to start: run one after another,
   // they would never finish.
-  std::latch started(3);
+  testing::Latch started(3);
   std::atomic<int> ran = 0;
   auto piece = [&] {
     started.arrive_and_wait();
@@ -28,7 +29,7 @@ TEST(Concurrently, RunsEveryPieceAtOnce) {
 TEST(Concurrently, ReportsTheFirstFailureInTheOrderGiven) {
   // The second piece fails at once; the first fails only after it, and is
   // still the failure reported. The last piece runs even so.
-  std::latch secondFailed(1);
+  testing::Latch secondFailed(1);
   bool lastRan = false;
   const Error e = Concurrently({
       [&] {
@@ -52,7 +53,7 @@ TEST(Concurrently, ReportsTheFirstFailureInTheOrderGiven) {
 TEST(Concurrently, PiecesThatWaitForTheirOwnPiecesStillRunAtOnce) {
   // Nine inner pieces wait for one another while their three outer pieces
   // wait for them: run on a fixed number of threads, they would never finish.
-  std::latch started(9);
+  testing::Latch started(9);
   auto inner = [&] {
     started.arrive_and_wait();
     return Error();

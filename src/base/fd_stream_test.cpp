@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <chrono>
 #include <thread>
@@ -17,7 +21,11 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Pipe {
+#ifdef _WIN32
+  Pipe() { EXPECT_EQ(_pipe(fds, 4096, _O_BINARY), 0); }
+#else
   Pipe() { EXPECT_EQ(::pipe(fds), 0); }
+#endif
   ~Pipe() {
     for (int fd : fds) {
       if (fd >= 0) ::close(fd);
@@ -61,7 +69,9 @@ TEST(FdReader, ACancelledContextEndsAReadThatWaits) {
 }
 
 TEST(FdWriter, AFailureNamesTheStream) {
+#ifdef SIGPIPE
   signal(SIGPIPE, SIG_IGN);  // a closed pipe fails the write instead of ending the test
+#endif
   Pipe p;
   p.closeEnd(0);
   Error e = FdWriter(p.fds[1], "stdout").Write("x");

@@ -9,7 +9,7 @@ namespace base {
 namespace {
 
 bool isBelow(const std::string& path, const std::string& dir) {
-  const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
+  const std::string prefix = JoinPath(dir, "");  // with the separator at its end
   return path.size() > prefix.size() && path.starts_with(prefix);
 }
 

@@ -1,8 +1,7 @@
 #include "base/file_update.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -51,18 +50,18 @@ TEST(UpdateFileInside, ReplacesTheFileWholeOrLeavesIt) {
 TEST(UpdateFileInside, FollowsLinksInsideTheTreeAndKeepsThem) {
   const std::string root = TempDir();
   WriteTextFile(root + "/docs/AGENTS.md", "shared");
-  ASSERT_EQ(symlink("docs/AGENTS.md", (root + "/CLAUDE.md").c_str()), 0);
-  ASSERT_EQ(symlink("docs", (root + "/.config").c_str()), 0);
+  if (!testing::SymlinksWork()) GTEST_SKIP() << testing::kNoSymlinks;
+  ASSERT_TRUE(testing::MakeSymlink("docs/AGENTS.md", root + "/CLAUDE.md"));
+  ASSERT_TRUE(testing::MakeSymlink("docs", root + "/.config"));
   ASSERT_FALSE(UpdateFileInside(root, root + "/CLAUDE.md", 0644, appending(" guide")));
   ASSERT_FALSE(UpdateFileInside(root, root + "/.config/new.json", 0644, appending("{}")));
-  char target[64] = {};
-  ASSERT_GT(readlink((root + "/CLAUDE.md").c_str(), target, sizeof target - 1), 0);
-  EXPECT_STREQ(target, "docs/AGENTS.md");
+  EXPECT_EQ(std::filesystem::read_symlink(root + "/CLAUDE.md"), "docs/AGENTS.md");
   EXPECT_EQ(textOf(root + "/docs/AGENTS.md"), "shared guide");
   EXPECT_EQ(textOf(root + "/docs/new.json"), "{}");
 }
 
 TEST(UpdateFileInside, RefusesLinksThatLeaveTheTreeBeforeReading) {
+  if (!testing::SymlinksWork()) GTEST_SKIP() << testing::kNoSymlinks;
   const std::string outside = TempDir();
   WriteTextFile(outside + "/bashrc", "alias ls=ls\n");
   struct Case {
@@ -81,7 +80,7 @@ TEST(UpdateFileInside, RefusesLinksThatLeaveTheTreeBeforeReading) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string root = TempDir();
-    ASSERT_EQ(symlink(c.target.c_str(), (root + "/" + c.link).c_str()), 0);
+    ASSERT_TRUE(testing::MakeSymlink(c.target, root + "/" + c.link));
     bool read = false;
     const Error e = UpdateFileInside(root, root + "/" + c.path, 0644,
                                      [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
@@ -89,7 +88,7 @@ TEST(UpdateFileInside, RefusesLinksThatLeaveTheTreeBeforeReading) {
                                        return std::optional<std::string>("planted");
                                      });
     EXPECT_EQ(e.Message(), "write " + root + "/" + c.path +
-                               ": refusing to write through a symbolic link: it leads to " + c.leadsTo +
+                               ": refusing to write through a symbolic link: it leads to " + CleanPath(c.leadsTo) +
                                ", outside " + root);
     EXPECT_FALSE(read);
     EXPECT_EQ(DirEntries(outside), std::vector<std::string>{"bashrc"});
@@ -128,7 +127,7 @@ TEST(UpdateFileInside, WriteFailuresNameTheFile) {
                                    [](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
                                      return std::optional<std::string>("x");
                                    });
-  EXPECT_EQ(e.Message(), "read " + root + "/taken: is a directory");
+  EXPECT_EQ(e.Message(), "read " + CleanPath(root + "/taken") + ": is a directory");
   EXPECT_EQ(DirEntries(root), std::vector<std::string>{"taken"});
 }
 

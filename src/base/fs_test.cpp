@@ -1,7 +1,6 @@
 #include "base/fs.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,12 +17,21 @@ namespace base {
 namespace {
 
 using testing::DirEntries;
+using testing::MakeSymlink;
+using testing::OnWindows;
 using testing::TempDir;
 
-mode_t currentUmask() {
-  const mode_t mask = umask(0);
+unsigned currentUmask() {
+  const auto mask = umask(0);
   umask(mask);
-  return mask;
+  return static_cast<unsigned>(mask);
+}
+
+// The permission bits of what is at path, as stat gives them.
+unsigned modeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
 }
 
 TEST(FS, WriteFileAtomicReplacesWholeAndLeavesNoTemporary) {
@@ -32,9 +40,9 @@ TEST(FS, WriteFileAtomicReplacesWholeAndLeavesNoTemporary) {
   ASSERT_FALSE(WriteFileAtomic(path, "one", 0600, ".out-", ".json"));
   ASSERT_FALSE(WriteFileAtomic(path, "two", 0644, ".out-", ".json"));
   EXPECT_EQ(*ReadFile(path), "two");
-  struct stat st {};
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  if (!OnWindows()) {
+    EXPECT_EQ(modeOf(path), 0644u);
+  }
   EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"out.json"});
 
   // Renaming over a directory fails: the temporary file goes away.
@@ -57,9 +65,9 @@ TEST(FS, WriteTempFileAndRename) {
   EXPECT_EQ(DirName(*temp), dir);
   EXPECT_TRUE(BaseName(*temp).starts_with(".new-"));
   EXPECT_EQ(*ReadFile(*temp), "bytes");
-  struct stat st {};
-  ASSERT_EQ(stat(temp->c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0751u);
+  if (!OnWindows()) {
+    EXPECT_EQ(modeOf(*temp), 0751u);
+  }
 
   ASSERT_FALSE(Rename(*temp, dir + "/final"));
   EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"final"});
@@ -71,9 +79,10 @@ TEST(FS, WriteTempFileAndRename) {
 }
 
 TEST(FS, ReadFileReportsThePath) {
-  Result<std::string> r = ReadFile("/nonexistent/file");
+  const std::string missing = TempDir() + "/nonexistent/file";
+  Result<std::string> r = ReadFile(missing);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().Message(), "open /nonexistent/file: no such file or directory");
+  EXPECT_EQ(r.error().Message(), "open " + missing + ": no such file or directory");
   EXPECT_TRUE(IsOSError(r.error(), ENOENT));
 }
 
@@ -82,21 +91,23 @@ TEST(FS, WriteFileReplacesContentInPlace) {
   ASSERT_FALSE(WriteFile(path, "a longer first text", 0644));
   ASSERT_FALSE(WriteFile(path, "second", 0600));  // the mode applies on creation only
   EXPECT_EQ(*ReadFile(path), "second");
-  struct stat st {};
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u & ~currentUmask());
-  const Error e = WriteFile("/nonexistent/file", "x", 0644);
-  EXPECT_EQ(e.Message(), "open /nonexistent/file: no such file or directory");
+  if (!OnWindows()) {
+    EXPECT_EQ(modeOf(path), 0644u & ~currentUmask());
+  }
+  const std::string missing = DirName(path) + "/nonexistent/file";
+  const Error e = WriteFile(missing, "x", 0644);
+  EXPECT_EQ(e.Message(), "open " + missing + ": no such file or directory");
 }
 
 TEST(FS, ResolvePathFollowsLinksToTheEnd) {
   const std::string dir = TempDir();
   testing::WriteTextFile(dir + "/real/file", "x");
-  ASSERT_EQ(symlink("real", (dir + "/linked").c_str()), 0);
-  ASSERT_EQ(symlink("file", (dir + "/real/sibling").c_str()), 0);  // relative to the link's directory
-  ASSERT_EQ(symlink("linked/sibling", (dir + "/chain").c_str()), 0);
-  ASSERT_EQ(symlink("real/missing", (dir + "/dangling").c_str()), 0);
-  ASSERT_EQ(symlink("loop", (dir + "/loop").c_str()), 0);
+  if (!testing::SymlinksWork()) GTEST_SKIP() << testing::kNoSymlinks;
+  ASSERT_TRUE(MakeSymlink("real", dir + "/linked"));
+  ASSERT_TRUE(MakeSymlink("file", dir + "/real/sibling"));  // relative to the link's directory
+  ASSERT_TRUE(MakeSymlink("linked/sibling", dir + "/chain"));
+  ASSERT_TRUE(MakeSymlink("real/missing", dir + "/dangling"));
+  ASSERT_TRUE(MakeSymlink("loop", dir + "/loop"));
   struct Case {
     std::string path, resolved;
   };
@@ -108,7 +119,7 @@ TEST(FS, ResolvePathFollowsLinksToTheEnd) {
                                          {dir + "/linked/../real/./file", dir + "/real/file"}}) {
     const Result<std::string> r = ResolvePath(c.path);
     ASSERT_TRUE(r.ok()) << c.path << ": " << r.error().Message();
-    EXPECT_EQ(*r, c.resolved) << c.path;
+    EXPECT_EQ(*r, CleanPath(c.resolved)) << c.path;
   }
   EXPECT_EQ(ResolvePath(dir + "/loop").error().Message(),
             "resolve " + dir + "/loop: too many levels of symbolic links");
@@ -118,8 +129,9 @@ TEST(FS, ResolvePathFollowsLinksToTheEnd) {
 TEST(FS, ReadFileNoFollowRefusesALinkAndReadsAFile) {
   const std::string dir = TempDir();
   testing::WriteTextFile(dir + "/file", "text");
-  ASSERT_EQ(symlink("file", (dir + "/link").c_str()), 0);
   EXPECT_EQ(*ReadFileNoFollow(dir + "/file"), "text");
+  if (!testing::SymlinksWork()) GTEST_SKIP() << testing::kNoSymlinks;
+  ASSERT_TRUE(MakeSymlink("file", dir + "/link"));
   EXPECT_TRUE(IsOSError(ReadFileNoFollow(dir + "/link").error(), ELOOP));
 }
 
@@ -131,8 +143,7 @@ TEST(FS, ReadFileWithOwnerTrustsTheUserAndRootOnly) {
   EXPECT_EQ(r->Text, "mine");
   EXPECT_TRUE(r->OwnedByUserOrAdmin);
   EXPECT_TRUE(IsOSError(ReadFileWithOwner(path + ".absent").error(), ENOENT));
-  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
-  ASSERT_EQ(chown(path.c_str(), 4242, 4242), 0);
+  if (!testing::GiveToAnotherUser(path)) GTEST_SKIP() << "giving a file to another user needs root";
   r = ReadFileWithOwner(path);
   ASSERT_TRUE(r.ok()) << r.error().Message();
   EXPECT_EQ(r->Text, "mine");
@@ -163,23 +174,17 @@ TEST(FileLock, HoldersTakeTurnsAndLeaveNoLockFile) {
   EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"counter"});
 
   // A link where the lock file belongs is not followed.
-  ASSERT_EQ(symlink("counter", (dir + "/.planted.lock").c_str()), 0);
+  if (!testing::SymlinksWork()) GTEST_SKIP() << testing::kNoSymlinks;
+  ASSERT_TRUE(MakeSymlink("counter", dir + "/.planted.lock"));
   const Result<FileLock> planted = LockFile(dir + "/.planted.lock");
   ASSERT_FALSE(planted.ok());
   EXPECT_EQ(planted.error().Message(), "lock " + dir + "/.planted.lock: too many levels of symbolic links");
   EXPECT_EQ(*ReadFile(counter), std::to_string(kThreads * kRounds));
 }
 
-TEST(FS, Paths) {
-  EXPECT_EQ(AbsPath("/work/repo", "sub/../x.md"), "/work/repo/x.md");
-  EXPECT_EQ(AbsPath("/work", "/etc//passwd"), "/etc/passwd");
-  EXPECT_EQ(DirName("/a/b/c"), "/a/b");
-  EXPECT_EQ(DirName("c"), ".");
-  EXPECT_EQ(DirName("/c"), "/");
-  EXPECT_EQ(BaseName("/a/b/"), "b");
-  EXPECT_EQ(CleanPath("../a/./b/.."), "../a");
-  EXPECT_EQ(LockPathFor("/repo/CLAUDE.md"), "/repo/.CLAUDE.md.lock");
-  EXPECT_EQ(LockPathFor("/repo/.mcp.json"), "/repo/.mcp.json.lock");
+TEST(FS, LockPathIsAHiddenNameBesideTheFile) {
+  EXPECT_EQ(LockPathFor(JoinPath("repo", "CLAUDE.md")), JoinPath("repo", ".CLAUDE.md.lock"));
+  EXPECT_EQ(LockPathFor(JoinPath("repo", ".mcp.json")), JoinPath("repo", ".mcp.json.lock"));
 }
 
 }  // namespace

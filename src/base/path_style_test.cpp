@@ -11,6 +11,22 @@ struct OneArgCase {
   std::string path, want;
 };
 
+TEST(PosixPaths, OnlySlashSeparatesAndSlashIsTheRoot) {
+  constexpr PathStyle kPosix = PathStyle::Posix;
+  EXPECT_EQ(AbsPath(kPosix, "/work/repo", "sub/../x.md"), "/work/repo/x.md");
+  EXPECT_EQ(AbsPath(kPosix, "/work", "/etc//passwd"), "/etc/passwd");
+  EXPECT_EQ(DirName(kPosix, "/a/b/c"), "/a/b");
+  EXPECT_EQ(DirName(kPosix, "c"), ".");
+  EXPECT_EQ(DirName(kPosix, "/c"), "/");
+  EXPECT_EQ(DirName(kPosix, "/"), "/");
+  EXPECT_EQ(BaseName(kPosix, "/a/b/"), "b");
+  EXPECT_EQ(CleanPath(kPosix, "../a/./b/.."), "../a");
+  EXPECT_EQ(CleanPath(kPosix, "C:\\a/../b"), "b");  // a backslash is part of a name
+  EXPECT_EQ(JoinPath(kPosix, "/a\\", "x"), "/a\\/x");
+  EXPECT_TRUE(IsAbsolutePath(kPosix, "/x"));
+  EXPECT_FALSE(IsAbsolutePath(kPosix, "C:\\x"));
+}
+
 TEST(WindowsPaths, CleanPathKeepsTheDriveOrShareAndWritesBackslashes) {
   for (const OneArgCase& c : std::vector<OneArgCase>{{"C:\\a\\b\\..\\c", "C:\\a\\c"},
                                                      {"C:/a//b/./", "C:\\a\\b"},
@@ -64,7 +80,6 @@ TEST(WindowsPaths, BaseNameAndJoin) {
   EXPECT_EQ(JoinPath(PathStyle::Windows, "C:\\work", "x"), "C:\\work\\x");
   EXPECT_EQ(JoinPath(PathStyle::Windows, "C:\\", "x"), "C:\\x");
   EXPECT_EQ(JoinPath(PathStyle::Windows, "C:/work/", "x"), "C:/work/x");
-  EXPECT_EQ(JoinPath(PathStyle::Posix, "/a\\", "x"), "/a\\/x");  // a backslash is a name's on Posix
 }
 
 TEST(WindowsPaths, AbsolutePaths) {
@@ -84,9 +99,6 @@ TEST(WindowsPaths, AbsolutePaths) {
     EXPECT_EQ(AbsPath(PathStyle::Windows, c.cwd, c.path), c.want) << c.cwd << " " << c.path;
     EXPECT_EQ(IsAbsolutePath(PathStyle::Windows, c.path), c.absolute) << c.path;
   }
-  EXPECT_TRUE(IsAbsolutePath(PathStyle::Posix, "/x"));
-  EXPECT_FALSE(IsAbsolutePath(PathStyle::Posix, "C:\\x"));
-  EXPECT_EQ(CleanPath(PathStyle::Posix, "C:\\a/../b"), "b");
 }
 
 }  // namespace

@@ -11,19 +11,28 @@ namespace {
 using std::chrono::nanoseconds;
 using std::chrono::seconds;
 
+// Sets the environment variable, or removes it for a null value.
+void setVariable(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value != nullptr ? value : "");
+#else
+  if (value != nullptr) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+#endif
+}
+
 // Runs a test body with TZ set, restoring the previous zone afterwards.
 class ZoneTest : public ::testing::Test {
  protected:
   void UseZone(const char* zone) {
-    setenv("TZ", zone, 1);
+    setVariable("TZ", zone);
     tzset();
   }
   void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
+    setVariable("TZ", saved_ ? saved_->c_str() : nullptr);
     tzset();
   }
 

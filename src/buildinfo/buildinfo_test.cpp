@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/path_style.h"
+
 #include "buildinfo/stamp.h"
 
 namespace buildinfo {
@@ -27,7 +29,8 @@ TEST(Version, Compose) {
   };
   for (const auto& c : cases) EXPECT_EQ(compose(c.build), c.want);
   EXPECT_FALSE(String().empty());
-  EXPECT_EQ(OS(), "linux");
+  // The system the build is for, as the user agent and release names give it.
+  EXPECT_EQ(OS(), base::SystemPathStyle() == base::PathStyle::Windows ? "windows" : "linux");
 }
 
 TEST(Version, FromSourceRelease) {

@@ -63,11 +63,11 @@ std::optional<std::string> FindProgram(std::string_view name, std::string_view s
                                        std::string_view pathExtensions) {
   std::vector<std::string> extensions;
   for (const std::string& ext : Split(pathExtensions.empty() ? ".COM;.EXE" : pathExtensions, ";")) {
-    if (!ext.empty()) extensions.push_back(ToLower(ext));
+    if (!ext.empty()) extensions.push_back(ext);
   }
   const std::string given = extensionOf(name);
-  const bool hasExtension = !given.empty() && std::find(extensions.begin(), extensions.end(), ToLower(given)) !=
-                                                  extensions.end();
+  const bool hasExtension = std::any_of(extensions.begin(), extensions.end(),
+                                       [&](const std::string& ext) { return !given.empty() && EqualFold(ext, given); });
   // The first of the names for the file in dir that is there and starts.
   auto inDirectory = [&](const std::string& candidate) -> std::optional<std::string> {
     if (hasExtension) {

@@ -60,7 +60,13 @@ Result<std::string> readOpenFile(HANDLE h, const std::string& path) {
 
 Result<std::string> readFileWithFlags(const std::string& path, DWORD flags) {
   const OwnedHandle h(openPath(path, GENERIC_READ, OPEN_EXISTING, flags));
-  if (!h.valid()) return WindowsPathError("open", path, GetLastError());
+  if (!h.valid()) {
+    const DWORD err = GetLastError();
+    // Windows opens no directory as a file; POSIX opens one and fails
+    // the read, and so that is what is said.
+    if (err == ERROR_ACCESS_DENIED && IsDirectory(path)) return PathError("read", path, EISDIR);
+    return WindowsPathError("open", path, err);
+  }
   if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 && isLink(h.get())) return linkRefused("open", path);
   return readOpenFile(h.get(), path);
 }

@@ -31,21 +31,31 @@ mode_t modeOf(const std::string& path) {
 }
 
 TEST(UserDir, FollowsTheOverrideThenTheSystemDirectory) {
-  const std::vector<std::pair<std::map<std::string, std::string, std::less<>>, std::string>> cases = {
+  using Vars = std::map<std::string, std::string, std::less<>>;
+  std::vector<std::pair<Vars, std::string>> cases = {
       {{{"RUVELO_CONFIG_DIR", "/etc/ruvelo-test"}, {"HOME", "/home/ann"}}, "/etc/ruvelo-test"},
-      {{{"XDG_CONFIG_HOME", "/xdg"}, {"HOME", "/home/ann"}}, "/xdg/ruvelo"},
-      {{{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/ann"}}, "/home/ann/.config/ruvelo"},
-      {{{"RUVELO_CONFIG_DIR", ""}, {"HOME", "/home/ann"}}, "/home/ann/.config/ruvelo"},
   };
+  std::string unset;
+  if (base::testing::OnWindows()) {
+    const std::string roaming = "C:\\Users\\ann\\AppData\\Roaming";
+    cases.push_back({{{"APPDATA", roaming}, {"HOME", "/home/ann"}}, roaming + "\\ruvelo"});
+    cases.push_back({{{"RUVELO_CONFIG_DIR", ""}, {"APPDATA", roaming}}, roaming + "\\ruvelo"});
+    unset = "%APPDATA% is not defined";
+  } else {
+    cases.push_back({{{"XDG_CONFIG_HOME", "/xdg"}, {"HOME", "/home/ann"}}, "/xdg/ruvelo"});
+    cases.push_back({{{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/ann"}}, "/home/ann/.config/ruvelo"});
+    cases.push_back({{{"RUVELO_CONFIG_DIR", ""}, {"HOME", "/home/ann"}}, "/home/ann/.config/ruvelo"});
+    unset = "$HOME is not defined";
+  }
   for (const auto& [vars, want] : cases) {
     base::Result<std::string> dir = UserDir(envOf(vars));
     ASSERT_TRUE(dir.ok()) << want << ": " << dir.error().Message();
     EXPECT_EQ(*dir, want);
-    EXPECT_EQ(*UserFile(envOf(vars)), want + "/config.json");
+    EXPECT_EQ(*UserFile(envOf(vars)), base::JoinPath(want, "config.json"));
   }
   base::Result<std::string> none = UserDir(envOf({}));
   ASSERT_FALSE(none.ok());
-  EXPECT_EQ(none.error().Message(), "locate user config directory: $HOME is not defined (set RUVELO_CONFIG_DIR)");
+  EXPECT_EQ(none.error().Message(), "locate user config directory: " + unset + " (set RUVELO_CONFIG_DIR)");
 }
 
 TEST(User, TokensAreKeptUnderTheNormalizedServer) {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <thread>
 
+#include "base/latch_testing.h"
 #include "cli/ops/errors.h"
 #include "cli/ops/fake_service_testing.h"
 
@@ -135,7 +135,7 @@ TEST_F(SessionTest, AListLoadedAheadKeepsItsFailure) {
 TEST_F(SessionTest, ConcurrentCallersShareOneLoad) {
   for (const bool fails : {true, false}) {
     std::atomic<int> loads = 0;
-    std::latch started(8);
+    base::testing::Latch started(8);
     std::vector<std::thread> callers;
     std::vector<base::Result<Shared<int>>> got(8, base::New("not run"));
     for (size_t i = 0; i < got.size(); ++i) {
