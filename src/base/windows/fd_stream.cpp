@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "base/windows/win32.h"
 
@@ -16,24 +20,72 @@ constexpr DWORD kPollSliceMS = 20;
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
+enum class inputWait { Ready, Unknown };
+
 // Waits until h has input (or an end, or an error that the read then
 // reports), or until ctx is done. A read of a pipe or the console would
 // not return for a cancellation, so the wait is in slices: a pipe is
-// peeked at, the console waited on. Files are always ready.
-Error awaitInput(HANDLE h, const Context& ctx) {
+// peeked at, the console waited on. Files are always ready. Unknown: the
+// pipe cannot be peeked at (under Wine, a pipe from a Unix process).
+Result<inputWait> awaitInput(HANDLE h, const Context& ctx) {
   const DWORD type = GetFileType(h);
   while (true) {
     if (Error e = ctx.Err()) return e;
     if (type == FILE_TYPE_PIPE) {
       DWORD available = 0;
-      if (!PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr) || available > 0) return Error();
+      if (!PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr)) {
+        return GetLastError() == ERROR_BROKEN_PIPE ? inputWait::Ready : inputWait::Unknown;
+      }
+      if (available > 0) return inputWait::Ready;
       Sleep(kPollSliceMS);
     } else if (type == FILE_TYPE_CHAR) {
-      if (WaitForSingleObject(h, kPollSliceMS) != WAIT_TIMEOUT) return Error();
+      if (WaitForSingleObject(h, kPollSliceMS) != WAIT_TIMEOUT) return inputWait::Ready;
     } else {
-      return Error();
+      return inputWait::Ready;
     }
   }
+}
+
+struct readOutcome {
+  size_t size = 0;
+  DWORD error = ERROR_SUCCESS;
+};
+
+readOutcome readHandle(HANDLE h, char* buf, size_t size) {
+  DWORD n = 0;
+  if (::ReadFile(h, buf, static_cast<DWORD>(std::min<size_t>(size, 1 << 30)), &n, nullptr)) return {n};
+  return {0, GetLastError()};
+}
+
+// A read that cannot be waited for in slices runs on a thread of its own
+// while the caller waits for it in slices. A cancelled command leaves that
+// thread in its read, to end with the process, and what it reads then is
+// dropped.
+readOutcome readOnThread(HANDLE h, char* buf, size_t size, const Context& ctx, Error& cancelled) {
+  struct pending {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::string data;
+    readOutcome outcome;
+  };
+  auto shared = std::make_shared<pending>();
+  std::thread([shared, h, size] {
+    std::string data(size, '\0');
+    const readOutcome outcome = readHandle(h, data.data(), size);
+    data.resize(outcome.size);
+    const std::lock_guard lock(shared->mutex);
+    shared->data = std::move(data);
+    shared->outcome = outcome;
+    shared->done = true;
+    shared->finished.notify_one();
+  }).detach();
+  std::unique_lock lock(shared->mutex);
+  while (!shared->finished.wait_for(lock, std::chrono::milliseconds(kPollSliceMS), [&] { return shared->done; })) {
+    if ((cancelled = ctx.Err())) return {};
+  }
+  std::copy(shared->data.begin(), shared->data.end(), buf);
+  return shared->outcome;
 }
 
 }  // namespace
@@ -55,15 +107,16 @@ Error FdWriter::Write(std::string_view data) {
 
 Result<size_t> FdReader::Read(char* buf, size_t size) {
   const HANDLE h = handleOf(fd_);
-  if (Error e = awaitInput(h, ctx_)) return e;
-  DWORD n = 0;
-  if (!::ReadFile(h, buf, static_cast<DWORD>(std::min<size_t>(size, 1 << 30)), &n, nullptr)) {
-    const DWORD err = GetLastError();
-    // The writer's end closed: the end of input.
-    if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return size_t{0};
-    return WindowsError(err);
-  }
-  return static_cast<size_t>(n);
+  const Result<inputWait> wait = awaitInput(h, ctx_);
+  if (!wait.ok()) return wait.error();
+  Error cancelled;
+  const readOutcome read =
+      *wait == inputWait::Ready ? readHandle(h, buf, size) : readOnThread(h, buf, size, ctx_, cancelled);
+  if (cancelled) return cancelled;
+  // The writer's end closed: the end of input.
+  if (read.error == ERROR_BROKEN_PIPE || read.error == ERROR_HANDLE_EOF) return size_t{0};
+  if (read.error != ERROR_SUCCESS) return WindowsError(read.error);
+  return read.size;
 }
 
 FileReader::~FileReader() {

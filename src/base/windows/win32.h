@@ -41,10 +41,7 @@ class OwnedHandle {
   explicit OwnedHandle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
   ~OwnedHandle() { reset(); }
   OwnedHandle(OwnedHandle&& other) noexcept : h_(other.release()) {}
-  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
+  OwnedHandle& operator=(OwnedHandle&&) = delete;
   HANDLE get() const { return h_; }
   bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
   HANDLE release() {
