@@ -3,6 +3,7 @@
 #include <aclapi.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -59,16 +60,9 @@ Result<std::string> readOpenFile(HANDLE h, const std::string& path) {
   }
 }
 
-// Why path could not be opened for reading. Windows opens no directory as
-// a file; POSIX opens one and fails the read, and so that is what is said.
-Error openForReadingError(const std::string& path, DWORD err) {
-  if (err == ERROR_ACCESS_DENIED && IsDirectory(path)) return PathError("read", path, EISDIR);
-  return WindowsPathError("open", path, err);
-}
-
 Result<std::string> readFileWithFlags(const std::string& path, DWORD flags) {
   const OwnedHandle h(openPath(path, GENERIC_READ, OPEN_EXISTING, flags));
-  if (!h.valid()) return openForReadingError(path, GetLastError());
+  if (!h.valid()) return OpenForReadingError(path, GetLastError());
   if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 && isLink(h.get())) return linkRefused("open", path);
   return readOpenFile(h.get(), path);
 }
@@ -124,7 +118,7 @@ Result<std::string> ReadFileNoFollow(const std::string& path) {
 
 Result<OwnedText> ReadFileWithOwner(const std::string& path) {
   const OwnedHandle h(openPath(path, GENERIC_READ, OPEN_EXISTING, 0));
-  if (!h.valid()) return openForReadingError(path, GetLastError());
+  if (!h.valid()) return OpenForReadingError(path, GetLastError());
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   const DWORD got = GetSecurityInfo(h.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
@@ -302,11 +296,20 @@ Result<std::string> WriteListedTempFile(const std::string& dir, std::string_view
   }
 }
 
+// Windows refuses to replace a file that another process has open, as
+// another ruvelo reading the same file does for a moment, or a virus
+// scanner looking at a file just written. Such a hold lasts milliseconds,
+// so the replacement is tried again for about a second before it fails.
 Error Rename(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return WindowsPathError("rename", from + " " + to, GetLastError());
+  const std::wstring source = Widen(from), target = Widen(to);
+  DWORD pause = 1;
+  for (DWORD waited = 0;; waited += pause, pause = std::min<DWORD>(pause * 2, 50)) {
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return Error();
+    const DWORD err = GetLastError();
+    const bool held = (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION) && EntryExists(to);
+    if (!held || waited >= 1000) return WindowsPathError("rename", from + " " + to, err);
+    Sleep(pause);
   }
-  return Error();
 }
 
 Result<bool> PathExists(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "base/fs.h"
 #include "base/io.h"
 
 namespace base {
@@ -98,6 +99,11 @@ Error WindowsError(DWORD code) {
 
 Error WindowsPathError(std::string_view op, std::string_view path, DWORD code) {
   return PathError(op, path, WindowsError(code));
+}
+
+Error OpenForReadingError(const std::string& path, DWORD code) {
+  if (code == ERROR_ACCESS_DENIED && IsDirectory(path)) return PathError("read", path, EISDIR);
+  return WindowsPathError("open", path, code);
 }
 
 }  // namespace base
