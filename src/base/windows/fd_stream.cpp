@@ -126,7 +126,7 @@ FileReader::~FileReader() {
 Error FileReader::Open() {
   const HANDLE h = CreateFileW(Widen(path_).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return WindowsPathError("open", path_, GetLastError());
+  if (h == INVALID_HANDLE_VALUE) return OpenForReadingError(path_, GetLastError());
   fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY);
   if (fd_ < 0) {
     CloseHandle(h);

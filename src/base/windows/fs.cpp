@@ -59,16 +59,9 @@ Result<std::string> readOpenFile(HANDLE h, const std::string& path) {
   }
 }
 
-// Why path could not be opened for reading. Windows opens no directory as
-// a file; POSIX opens one and fails the read, and so that is what is said.
-Error openForReadingError(const std::string& path, DWORD err) {
-  if (err == ERROR_ACCESS_DENIED && IsDirectory(path)) return PathError("read", path, EISDIR);
-  return WindowsPathError("open", path, err);
-}
-
 Result<std::string> readFileWithFlags(const std::string& path, DWORD flags) {
   const OwnedHandle h(openPath(path, GENERIC_READ, OPEN_EXISTING, flags));
-  if (!h.valid()) return openForReadingError(path, GetLastError());
+  if (!h.valid()) return OpenForReadingError(path, GetLastError());
   if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 && isLink(h.get())) return linkRefused("open", path);
   return readOpenFile(h.get(), path);
 }
@@ -124,7 +117,7 @@ Result<std::string> ReadFileNoFollow(const std::string& path) {
 
 Result<OwnedText> ReadFileWithOwner(const std::string& path) {
   const OwnedHandle h(openPath(path, GENERIC_READ, OPEN_EXISTING, 0));
-  if (!h.valid()) return openForReadingError(path, GetLastError());
+  if (!h.valid()) return OpenForReadingError(path, GetLastError());
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   const DWORD got = GetSecurityInfo(h.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,

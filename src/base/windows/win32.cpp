@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "base/fs.h"
 #include "base/io.h"
 
 namespace base {
@@ -51,6 +52,7 @@ constexpr windowsErrno kWindowsErrnos[] = {
     {ERROR_DIR_NOT_EMPTY, ENOTEMPTY, "directory not empty"},
     {ERROR_BROKEN_PIPE, EPIPE, "broken pipe"},
     {ERROR_NO_DATA, EPIPE, "broken pipe"},
+    {ERROR_PIPE_NOT_CONNECTED, EPIPE, "broken pipe"},
     {ERROR_NOT_ENOUGH_MEMORY, ENOMEM, "cannot allocate memory"},
     {ERROR_OUTOFMEMORY, ENOMEM, "cannot allocate memory"},
     {ERROR_DISK_FULL, ENOSPC, "no space left on device"},
@@ -98,6 +100,11 @@ Error WindowsError(DWORD code) {
 
 Error WindowsPathError(std::string_view op, std::string_view path, DWORD code) {
   return PathError(op, path, WindowsError(code));
+}
+
+Error OpenForReadingError(const std::string& path, DWORD code) {
+  if (code == ERROR_ACCESS_DENIED && IsDirectory(path)) return PathError("read", path, EISDIR);
+  return WindowsPathError("open", path, code);
 }
 
 }  // namespace base
