@@ -295,11 +295,20 @@ Result<std::string> WriteListedTempFile(const std::string& dir, std::string_view
   }
 }
 
+// Windows replaces no file that is open, whatever the opener shares: a
+// reader of the old file (another ruvelo reading it before it takes the
+// lock) holds it for a moment, so a refused rename is tried again for a
+// while before it counts.
 Error Rename(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return WindowsPathError("rename", from + " " + to, GetLastError());
+  constexpr int kTries = 100;
+  const std::wstring source = Widen(from), target = Widen(to);
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return Error();
+    const DWORD err = GetLastError();
+    const bool held = err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION;
+    if (!held || attempt == kTries || IsDirectory(to)) return WindowsPathError("rename", from + " " + to, err);
+    Sleep(std::min(attempt, 20));
   }
-  return Error();
 }
 
 Result<bool> PathExists(const std::string& path) {
