@@ -28,6 +28,7 @@ class Account : public MockSuite {
     MockSuite::SetUp();
     configDir = TempDir() + "/config/ruvelo";  // created by the first login
     userFile = configDir + "/config.json";
+    shownUserFile = ShownJoin(configDir, "config.json");
     ruvelo.env = {{"RUVELO_SERVER", mock->url()}, {"RUVELO_CONFIG_DIR", configDir}};
   }
 
@@ -64,6 +65,7 @@ class Account : public MockSuite {
 
   Ruvelo ruvelo;
   std::string configDir, userFile;
+  std::string shownUserFile;  // userFile as ruvelo names it
 };
 
 TEST_F(Account, LoginFromStdinStoresTheTrimmedTokenOwnerOnly) {
@@ -71,7 +73,7 @@ TEST_F(Account, LoginFromStdinStoresTheTrimmedTokenOwnerOnly) {
   ASSERT_EQ(o.code, 0) << o.err;
   expectNoSecret(o, kOwnerToken);
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.out, "Server:       " + mock->url() + "\nUser:         alice\nCredentials:  " + userFile + "\n");
+  EXPECT_EQ(o.out, "Server:       " + mock->url() + "\nUser:         alice\nCredentials:  " + shownUserFile + "\n");
   EXPECT_EQ(stored(), "{\n  \"servers\": {\n    \"" + mock->url() + "\": {\n      \"token\": \"" + kOwnerToken +
                           "\",\n      \"username\": \"alice\"\n    }\n  }\n}\n");
   // Windows keeps who may read a file in its access list; the modes Wine
@@ -84,7 +86,7 @@ TEST_F(Account, LoginFromStdinStoresTheTrimmedTokenOwnerOnly) {
 
   o = ruvelo({"login", "-o", "json"}, kDeveloperToken);  // a last line without line feed counts
   ASSERT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(o.out, "{\n  \"credentials_file\": \"" + userFile + "\",\n  \"server\": \"" + mock->url() +
+  EXPECT_EQ(o.out, "{\n  \"credentials_file\": " + json::Dump(json::Value(shownUserFile)) + ",\n  \"server\": \"" + mock->url() +
                        "\",\n  \"username\": \"bob\"\n}\n");
   EXPECT_NE(stored().find(kDeveloperToken), std::string::npos);
   EXPECT_EQ(stored().find(kOwnerToken), std::string::npos);
@@ -112,7 +114,7 @@ TEST_F(Account, LoginAtTheConsoleReadsWithoutEchoAndPromptsOnStderr) {
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.err, prompt + "\n");
   EXPECT_EQ(o.out, "## Logged in\n\n- **Server:** " + mock->url() + "\n- **User:** alice\n- **Credentials:** " +
-                       userFile + "\n");
+                       shownUserFile + "\n");
   EXPECT_EQ(login.echoed().find(kOwnerToken), std::string::npos) << login.echoed();
   EXPECT_NE(stored().find(kOwnerToken), std::string::npos);
 }
@@ -156,7 +158,7 @@ TEST_F(Account, UnreadableUserFileStopsLoginBeforeAnythingIsRead) {
   base::testing::MakeDir(userFile);  // a directory where the file belongs
   auto o = ruvelo({"login"}, kOwnerToken);
   EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.err, "ruvelo: read " + userFile + ": is a directory\n");
+  EXPECT_EQ(o.err, "ruvelo: read " + shownUserFile + ": is a directory\n");
   EXPECT_TRUE(mock->requests().empty());
   EXPECT_TRUE(DirEntries(userFile).empty());
 }
@@ -217,7 +219,7 @@ TEST_F(Account, LoginNormalizesTheServerAndWarnsWhenTheEnvironmentWins) {
   ASSERT_EQ(o.code, 0) << o.err;
   auto view = json::Parse(o.out);
   EXPECT_EQ((*view)["user"]["username"], "alice");
-  EXPECT_EQ((*view)["token_from"], userFile);
+  EXPECT_EQ((*view)["token_from"], shownUserFile);
 
   plain.env["RUVELO_TOKEN"] = kDeveloperToken;  // the variable beats the stored token
   o = plain({"whoami", "-o", "json"});
@@ -263,13 +265,13 @@ TEST_F(Account, WhoamiShowsIdentityProductAndSources) {
                    "Administrator:  no\n"
                    "Server:         " + mock->url() + "  [RUVELO_SERVER]\n"
                    "Product:        Tally (" + std::string(kDemoProduct) + ")  [RUVELO_PRODUCT]\n"
-                   "Token from:     " + userFile + "\n");
+                   "Token from:     " + shownUserFile + "\n");
 
   o = r({"whoami", "-o", "md", "--product", kLegacyProduct});
   EXPECT_EQ(o.out, "## Identity\n\n- **User:** alice\n- **Display name:** Alice Moreau\n- **Administrator:** no\n"
                    "- **Server:** " + mock->url() + "  [RUVELO_SERVER]\n"
                    "- **Product:** Tally Legacy (" + std::string(kLegacyProduct) + ")  [--product]\n"
-                   "- **Token from:** " + userFile + "\n");
+                   "- **Token from:** " + shownUserFile + "\n");
 
   o = r({"whoami", "-o", "json"});
   auto view = json::Parse(o.out);

@@ -77,7 +77,7 @@ TEST_F(AppContext, WarnsOnceWhenTheRepositoryFileChoosesWhereTheTokenGoes) {
   auto o = fromFile({"req", "show", "FR-2"});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.err, "ruvelo: warning: sending the token from RUVELO_TOKEN to " + mock->url() + ", the server named in " +
-                       repoFile + ". Set RUVELO_SERVER as well, so that a changed file cannot redirect the token.\n");
+                       ShownPath(repoFile) + ". Set RUVELO_SERVER as well, so that a changed file cannot redirect the token.\n");
   EXPECT_GT(mock->requests().size(), 5u);
 
   fromFile.env["RUVELO_SERVER"] = mock->url();
@@ -104,13 +104,13 @@ TEST_F(AppContext, ARepositoryFileOfAnotherUserAboveTheWorkTreeGetsNoToken) {
   r.env = {{"RUVELO_TOKEN", kOwnerToken}};
   auto o = r({"whoami", "-o", "json"});
   ASSERT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(o.err.rfind("ruvelo: warning: ignoring " + shared +
+  EXPECT_EQ(o.err.rfind("ruvelo: warning: ignoring " + ShownPath(shared) +
                             ": it is owned by another user and is not inside the git work tree\n",
                         0),
             0u)
       << o.err;
   auto view = json::Parse(o.out);
-  EXPECT_EQ((*view)["server_from"], own);  // the search went on upward
+  EXPECT_EQ((*view)["server_from"], ShownPath(own));  // the search went on upward
   EXPECT_TRUE(planted.requests().empty());
 
   // At the root of the work tree the same file is the repository's own.

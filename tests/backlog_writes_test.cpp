@@ -137,7 +137,7 @@ TEST_F(BacklogWrites, CreateStopsBeforeWritingOnABadValue) {
       {{"req", "create", "--title", "X", "--dod-file", "/nonexistent/dod.md"},
        1,
        "",
-       "ruvelo: --dod-file: open /nonexistent/dod.md: no such file or directory\n"},
+       "ruvelo: --dod-file: open " + ShownPath("/nonexistent/dod.md") + ": no such file or directory\n"},
   });
   // A task category is no requirement category.
   const Outcome category = ruvelo({"req", "create", "--kind", "requirement", "--title", "X", "--category", "MT"});

@@ -143,7 +143,7 @@ TEST_F(CommentWrites, NothingIsStoredWhenTheItemOrBodyIsWrong) {
       {{"comment", "add", "FR-1", "--body-file", "/nonexistent/note.md"},
        1,
        "",
-       "ruvelo: --body-file: open /nonexistent/note.md: no such file or directory\n"},
+       "ruvelo: --body-file: open " + ShownPath("/nonexistent/note.md") + ": no such file or directory\n"},
   });
   EXPECT_THAT(writes(), IsEmpty());
 

@@ -83,7 +83,7 @@ TEST_F(DocumentWrites, ContentArrivesByteForByte) {
   expectAll({{{"doc", "create", "--title", "X", "--body-file", dir},
               1,
               "",
-              "ruvelo: --body-file: read " + dir + ": is a directory\n"}});
+              "ruvelo: --body-file: read " + ShownPath(dir) + ": is a directory\n"}});
   EXPECT_THAT(requests(), IsEmpty());
 }
 

@@ -81,22 +81,23 @@ TEST_F(Export, SpecificationToAFile) {
   const Outcome o = inDir({"export", "--file", "product.md"});
   ASSERT_EQ(o.code, 0) << o.err;
   const std::string path = dir_ + "/product.md";
-  EXPECT_EQ(o.out, "Specification written to " + path + "\n");
+  EXPECT_EQ(o.out, "Specification written to " + ShownPath(path) + "\n");
   EXPECT_EQ(read(path), ruvelo({"export"}).out);
 
   const Outcome json = inDir({"export", "--file", "again.md", "-o", "json"});
   EXPECT_EQ(json.out, "{\n  \"product_id\": \"" + std::string(kDemoProduct) + "\",\n  \"tasks\": false,\n"
-                      "  \"sha256\": \"" + base::SHA256Hex(read(path)) + "\",\n  \"file\": \"" + dir_ +
-                      "/again.md\"\n}\n");
+                      "  \"sha256\": \"" + base::SHA256Hex(read(path)) + "\",\n  \"file\": " +
+                      json::Dump(json::Value(ShownPath(dir_ + "/again.md"))) + "\n}\n");
 
   // The file's directory must exist; nothing is left behind.
   const Outcome missing = inDir({"export", "--file", "no/such/product.md"});
   EXPECT_EQ(missing.code, 2);
-  EXPECT_THAT(missing.err, StartsWith("ruvelo: write " + dir_ + "/no/such/product.md: "));
+  EXPECT_THAT(missing.err, StartsWith("ruvelo: write " + ShownPath(dir_ + "/no/such/product.md") + ": "));
   EXPECT_THAT(missing.err, HasSubstr("no such file or directory"));
   const Outcome notDir = inDir({"export", "--file", "product.md/inside.md"});
   EXPECT_EQ(notDir.code, 2);
-  EXPECT_THAT(notDir.err, HasSubstr("not a directory"));
+  // Windows finds no path that goes through a file.
+  EXPECT_THAT(notDir.err, HasSubstr(UnderWindows() ? "no such file or directory" : "not a directory"));
   EXPECT_EQ(sorted(DirEntries(dir_)), (std::vector<std::string>{"again.md", "product.md"}));
 }
 
@@ -107,7 +108,7 @@ TEST_F(Export, DocumentFiles) {
   // One request for the specification, one for every document with its content.
   EXPECT_EQ(sorted(requests()), (std::vector<std::string>{"GET /P/documents?body=true", "GET /P/specification"}));
   const std::string docs = dir_ + "/docs";
-  EXPECT_EQ(o.err, "4 document file(s) written to " + docs + "\n");
+  EXPECT_EQ(o.err, "4 document file(s) written to " + ShownPath(docs) + "\n");
   EXPECT_EQ(sorted(DirEntries(docs)), (std::vector<std::string>{"DOC-1.md", "DOC-2.json", "DOC-4.proto", "DOC-6.sql"}));
   // Byte for byte, a missing final line feed included.
   EXPECT_EQ(read(docs + "/DOC-6.sql"), ruvelo({"doc", "get", "DOC-6"}).out);
@@ -119,7 +120,7 @@ TEST_F(Export, DocumentFiles) {
   EXPECT_EQ(drafts.err, "");
   const json::Value v = json::Value::parse(drafts.out);
   EXPECT_EQ(v["documents"].size(), 6u);
-  EXPECT_EQ(v["documents"][0], docs + "/DOC-1.md");
+  EXPECT_EQ(v["documents"][0], ShownPath(docs + "/DOC-1.md"));
   EXPECT_EQ(sorted(DirEntries(docs)), (std::vector<std::string>{"DOC-1.md", "DOC-2.json", "DOC-3.yaml",
                                                                 "DOC-4.proto", "DOC-6.sql", "DOC-7.graphql"}));
 }
@@ -205,10 +206,11 @@ TEST_F(Export, DocGet) {
   const Outcome file = inDir({"doc", "get", "DOC-2", "--file", "schemas/v1/expense.json"});
   ASSERT_EQ(file.code, 0) << file.err;
   const std::string path = dir_ + "/schemas/v1/expense.json";
-  EXPECT_EQ(file.out, "DOC-2.json written to " + path + "\n");
+  EXPECT_EQ(file.out, "DOC-2.json written to " + ShownPath(path) + "\n");
   EXPECT_EQ(read(path), ruvelo({"doc", "get", "DOC-2"}).out);
   const Outcome fileJSON = inDir({"doc", "get", "DOC-2", "--file", "x.json", "-o", "json"});
-  EXPECT_EQ(fileJSON.out, "{\n  \"name\": \"DOC-2.json\",\n  \"file\": \"" + dir_ + "/x.json\",\n  \"bytes\": " +
+  EXPECT_EQ(fileJSON.out, "{\n  \"name\": \"DOC-2.json\",\n  \"file\": " + json::Dump(json::Value(ShownPath(dir_ + "/x.json"))) +
+                              ",\n  \"bytes\": " +
                               std::to_string(read(path).size()) + "\n}\n");
 }
 

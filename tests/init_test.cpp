@@ -37,6 +37,10 @@ class Init : public MockSuite {
     return text.ok() ? *text : "(missing)";
   }
 
+  // The repository's file name as ruvelo names it, and as a JSON string.
+  std::string shown(const std::string& name) const { return ShownPath(repo + "/" + name); }
+  std::string shownJSON(const std::string& name) const { return json::Dump(json::Value(shown(name)), false); }
+
   std::string repoFile(const std::string& product = kDemoProduct) const {
     return "{\n  \"server\": \"" + mock->url() + "\",\n  \"product\": \"" + product + "\"\n}\n";
   }
@@ -49,24 +53,24 @@ TEST_F(Init, WritesTheRepositoryFileAtTheRootOfTheRepository) {
   auto o = ruvelo({"init"});
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.err, "Using the only product available: Tally\n");
-  EXPECT_EQ(o.out, "File:     " + repo + "/.ruvelo.json\nServer:   " + mock->url() + "\nProduct:  Tally (" +
+  EXPECT_EQ(o.out, "File:     " + shown(".ruvelo.json") + "\nServer:   " + mock->url() + "\nProduct:  Tally (" +
                        kDemoProduct + ")\n");
   EXPECT_EQ(read(repo + "/.ruvelo.json"), repoFile());
 
   o = ruvelo({"init"});
   EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.err, "ruvelo: " + repo + "/.ruvelo.json already exists (use --force to overwrite)\n");
+  EXPECT_EQ(o.err, "ruvelo: " + shown(".ruvelo.json") + " already exists (use --force to overwrite)\n");
 
   // --dir is taken below the working directory; outside a repository the
   // working directory is the place.
   o = ruvelo({"init", "--dir", "sub"});
   EXPECT_EQ(o.code, 2);
-  EXPECT_EQ(o.err.rfind("ruvelo: write " + repo + "/src/cli/sub/.ruvelo.json: ", 0), 0u) << o.err;
+  EXPECT_EQ(o.err.rfind("ruvelo: write " + shown("src/cli/sub/.ruvelo.json") + ": ", 0), 0u) << o.err;
   MakeDir(repo + "/src/cli/sub");
   o = ruvelo({"init", "--dir", "sub", "-o", "json"});
   ASSERT_EQ(o.code, 0) << o.err;
   auto view = json::Parse(o.out);
-  EXPECT_EQ((*view)["file"], repo + "/src/cli/sub/.ruvelo.json");
+  EXPECT_EQ((*view)["file"], shown("src/cli/sub/.ruvelo.json"));
   EXPECT_EQ((*view)["product"]["id"], kDemoProduct);
   EXPECT_EQ((*view)["server"], mock->url());
   EXPECT_FALSE(view->contains("kept"));
@@ -137,8 +141,8 @@ TEST_F(Init, AgentsSetUpOnceAndKeepTheFilesOnTheSecondRun) {
   auto o = ruvelo({"init", "--agents"});
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_TRUE(mock->requests().empty());  // the existing repository file is kept without asking the service
-  EXPECT_EQ(o.out, "File:   " + repo + "/.ruvelo.json (kept)\nMCP:    " + repo + "/.mcp.json (created)\nGuide:  " +
-                       repo + "/CLAUDE.md (appended)\n");
+  EXPECT_EQ(o.out, "File:   " + shown(".ruvelo.json") + " (kept)\nMCP:    " + shown(".mcp.json") + " (created)\nGuide:  " +
+                       shown("CLAUDE.md") + " (appended)\n");
   EXPECT_EQ(read(repo + "/.ruvelo.json"), "{\"server\": \"elsewhere\"}");
   EXPECT_EQ(read(repo + "/.mcp.json"),
             "{\n  \"mcpServers\": {\n    \"ruvelo\": {\n      \"args\": [\n        \"mcp\",\n        \"--read-only\"\n"
@@ -153,9 +157,9 @@ TEST_F(Init, AgentsSetUpOnceAndKeepTheFilesOnTheSecondRun) {
   const std::string claude = read(repo + "/CLAUDE.md");
   o = ruvelo({"init", "--agents", "-o", "json"});
   ASSERT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(o.out, "{\n  \"file\": \"" + repo + "/.ruvelo.json\",\n  \"guide\": {\n    \"file\": \"" + repo +
-                       "/CLAUDE.md\",\n    \"state\": \"kept\"\n  },\n  \"kept\": true,\n  \"mcp\": {\n    \"file\": \"" +
-                       repo + "/.mcp.json\",\n    \"state\": \"kept\"\n  }\n}\n");
+  EXPECT_EQ(o.out, "{\n  \"file\": " + shownJSON(".ruvelo.json") + ",\n  \"guide\": {\n    \"file\": " +
+                       shownJSON("CLAUDE.md") + ",\n    \"state\": \"kept\"\n  },\n  \"kept\": true,\n  \"mcp\": {\n    \"file\": " +
+                       shownJSON(".mcp.json") + ",\n    \"state\": \"kept\"\n  }\n}\n");
   EXPECT_EQ(read(repo + "/.mcp.json"), edited);
   EXPECT_EQ(read(repo + "/CLAUDE.md"), claude);
   EXPECT_EQ(ruvelo({"agent-guide", "now"}).err, "ruvelo: agent-guide takes no arguments\n");
@@ -169,9 +173,9 @@ TEST_F(Init, AgentsRegisterTheServerForEveryHostWhoseFolderTheRepositoryHas) {
   WriteTextFile(repo + "/.vscode/mcp.json", theirs);
   auto o = ruvelo({"init", "--agents"});
   ASSERT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(o.out, "File:     " + repo + "/.ruvelo.json (kept)\nMCP:      " + repo + "/.mcp.json (created)\nVS Code:  " +
-                       repo + "/.vscode/mcp.json (updated)\nCursor:   " + repo + "/.cursor/mcp.json (created)\nGuide:    " +
-                       repo + "/AGENTS.md (created)\n");
+  EXPECT_EQ(o.out, "File:     " + shown(".ruvelo.json") + " (kept)\nMCP:      " + shown(".mcp.json") +
+                       " (created)\nVS Code:  " + shown(".vscode/mcp.json") + " (updated)\nCursor:   " +
+                       shown(".cursor/mcp.json") + " (created)\nGuide:    " + shown("AGENTS.md") + " (created)\n");
   // VS Code's entries name their transport; its inputs and other servers stay.
   const json::Document vscode = json::Document::parse(read(repo + "/.vscode/mcp.json"));
   const json::Document before = json::Document::parse(theirs);
@@ -187,8 +191,9 @@ TEST_F(Init, AgentsRegisterTheServerForEveryHostWhoseFolderTheRepositoryHas) {
   o = ruvelo({"init", "--agents", "-o", "json"});
   ASSERT_EQ(o.code, 0) << o.err;
   const json::Document again = json::Document::parse(o.out);
-  EXPECT_EQ(again["hosts"].dump(), R"({"cursor":{"file":")" + repo + R"(/.cursor/mcp.json","state":"kept"},"vscode":{"file":")" +
-                                       repo + R"(/.vscode/mcp.json","state":"kept"}})");
+  EXPECT_EQ(again["hosts"].dump(), R"({"cursor":{"file":)" + shownJSON(".cursor/mcp.json") +
+                                       R"(,"state":"kept"},"vscode":{"file":)" + shownJSON(".vscode/mcp.json") +
+                                       R"(,"state":"kept"}})");
   EXPECT_EQ(again["mcp"]["state"], "kept");
   size_t i = 0;
   for (const char* f : {"/.mcp.json", "/.vscode/mcp.json", "/.cursor/mcp.json", "/AGENTS.md"}) EXPECT_EQ(read(repo + f), files[i++]) << f;
@@ -196,8 +201,8 @@ TEST_F(Init, AgentsRegisterTheServerForEveryHostWhoseFolderTheRepositoryHas) {
   // Hosts named on the command line are set up, and only they, folder or not.
   o = ruvelo({"init", "--agents", "--host", "gemini"});
   ASSERT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(o.out, "File:        " + repo + "/.ruvelo.json (kept)\nGemini CLI:  " + repo +
-                       "/.gemini/settings.json (created)\nGuide:       " + repo + "/AGENTS.md (kept)\n");
+  EXPECT_EQ(o.out, "File:        " + shown(".ruvelo.json") + " (kept)\nGemini CLI:  " + shown(".gemini/settings.json") +
+                       " (created)\nGuide:       " + shown("AGENTS.md") + " (kept)\n");
   EXPECT_EQ(json::Document::parse(read(repo + "/.gemini/settings.json"))["mcpServers"]["ruvelo"].dump(),
             R"({"args":["mcp","--read-only"],"command":"ruvelo"})");
 
@@ -220,7 +225,7 @@ TEST_F(Init, AHostFolderThatLinksOutOfTheRepositoryIsRefused) {
   ASSERT_EQ(symlink(victim.c_str(), (repo + "/.cursor").c_str()), 0);
   const auto o = ruvelo({"init", "--agents", "--host", "cursor"});
   EXPECT_EQ(o.code, 2);
-  EXPECT_EQ(o.err.rfind("ruvelo: write " + repo + "/.cursor/mcp.json: refusing to write through a symbolic link", 0),
+  EXPECT_EQ(o.err.rfind("ruvelo: write " + shown(".cursor/mcp.json") + ": refusing to write through a symbolic link", 0),
             0u)
       << o.err;
   EXPECT_EQ(DirEntries(victim).size(), 0u);
@@ -230,8 +235,8 @@ TEST_F(Init, MalformedMCPConfigIsRefusedAndLeftAlone) {
   WriteTextFile(repo + "/.mcp.json", "{\"mcpServers\": {\"a\": 1,}}\n");
   auto o = ruvelo({"init", "--agents"});
   EXPECT_EQ(o.code, 2);
-  EXPECT_EQ(o.err.rfind("Using the only product available: Tally\nruvelo: " + repo +
-                            "/.mcp.json is not valid JSON: parse error at line 1, column 24: ",
+  EXPECT_EQ(o.err.rfind("Using the only product available: Tally\nruvelo: " + shown(".mcp.json") +
+                            " is not valid JSON: parse error at line 1, column 24: ",
                         0),
             0u)
       << o.err;
@@ -242,7 +247,7 @@ TEST_F(Init, MalformedMCPConfigIsRefusedAndLeftAlone) {
   WriteTextFile(repo + "/.mcp.json", R"({"mcpServers": []})");
   o = ruvelo({"init", "--agents"});
   EXPECT_EQ(o.code, 2);
-  EXPECT_EQ(o.err, "ruvelo: " + repo + "/.mcp.json: mcpServers is not an object: it is an array\n");
+  EXPECT_EQ(o.err, "ruvelo: " + shown(".mcp.json") + ": mcpServers is not an object: it is an array\n");
 }
 
 TEST_F(Init, NeverWritesThroughALinkThatLeavesTheRepository) {

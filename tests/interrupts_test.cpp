@@ -32,6 +32,7 @@ class Interrupts : public MockProductTest {
 };
 
 TEST_F(Interrupts, EndAReadOfStandardInputThatStaysOpen) {
+  if (UnderWindows()) GTEST_SKIP() << kWineBlocksPipeReads;
   const std::string event = R"({"Action":"pass","Package":"example.com/app","Test":"TestA","Elapsed":0.1})";
   const struct {
     std::vector<std::string> args;
@@ -41,12 +42,8 @@ TEST_F(Interrupts, EndAReadOfStandardInputThatStaysOpen) {
       {{"utest"}, true, "ruvelo: stdin: context canceled\n"},
       {{"comment", "add", "FR-1", "--body-file", "-"}, false, "ruvelo: --body-file: context canceled\n"},
   };
-  // Windows has no termination request that a program can handle: Wine
-  // ends the process at SIGTERM as at SIGKILL. SIGINT reaches the program's
-  // console control handler as Ctrl+C.
-  const std::vector<int> signals = UnderWindows() ? std::vector<int>{SIGINT} : std::vector<int>{SIGTERM, SIGINT};
   for (const auto& c : cases) {
-    for (const int sig : signals) {
+    for (const int sig : {SIGTERM, SIGINT}) {
       mock().clearRequests();
       Child child(command(c.args));
       child.write(event + "\n");

@@ -163,6 +163,7 @@ TEST(Completion, BashCompletesCommandsFlagsAndValues) {
 // Identifiers and status names come from the product through the ruvelo
 // being completed; without a service the shell offers nothing, and soon.
 TEST(Completion, BashCompletesNamesFromTheProduct) {
+  if (testing_support::UnderWindows()) GTEST_SKIP() << testing_support::kShellsCannotStartWindowsPrograms;
   update::TestDir dir;
   const std::string ruvelo = testing_support::RuveloBinary();
   auto mock = std::make_unique<testing_support::MockService>();

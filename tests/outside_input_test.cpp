@@ -82,7 +82,7 @@ TEST_F(OutsideInput, SettingsFilesOfBracketsAreRefused) {
   std::ofstream(repoFile) << brackets;
   const Outcome repo = ruvelo({"constraint", "list"}, As{.cwd = dir});
   EXPECT_EQ(repo.code, 1);
-  EXPECT_EQ(repo.err, "ruvelo: " + repoFile + ": invalid JSON: more than 10000 levels of nesting\n");
+  EXPECT_EQ(repo.err, "ruvelo: " + ShownPath(repoFile) + ": invalid JSON: more than 10000 levels of nesting\n");
   std::remove(repoFile.c_str());
 
   const std::string configDir = std::string(dir) + "/config";
@@ -92,7 +92,7 @@ TEST_F(OutsideInput, SettingsFilesOfBracketsAreRefused) {
   user.env = {{"RUVELO_CONFIG_DIR", configDir}};
   const Outcome o = user({"whoami"});
   EXPECT_EQ(o.code, 1);
-  EXPECT_THAT(o.err, StartsWith("ruvelo: " + configDir + "/config.json: invalid JSON: more than 10000 levels"));
+  EXPECT_THAT(o.err, StartsWith("ruvelo: " + ShownJoin(configDir, "config.json") + ": invalid JSON: more than 10000 levels"));
 }
 
 }  // namespace

@@ -94,10 +94,11 @@ TEST_F(TestRuns, AReaderDownstreamThatLeavesEarlyLosesNoResults) {
   mock().clearRequests();
   const Outcome o = run(inv);
   EXPECT_EQ(o.code, 2);
-  EXPECT_EQ(o.err, "ruvelo: write stdout: broken pipe\n");
   const std::vector<json::Document> runs = sentRuns();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0]["results"].size(), 8u);
+  if (UnderWindows()) GTEST_SKIP() << kWinePipeNotConnected;
+  EXPECT_EQ(o.err, "ruvelo: write stdout: broken pipe\n");
 }
 
 TEST_F(TestRuns, ADurationThatIsNoNumberCountsAsZero) {
@@ -276,6 +277,7 @@ class gitRepository {
 };
 
 TEST_F(TestRuns, RevisionAndBranchComeFromFlagsCIVariablesOrGit) {
+  if (UnderWindows()) GTEST_SKIP() << kWineHasNoPrograms;
   gitRepository repo;
   const std::string sha = repo.head();
   ASSERT_EQ(sha.size(), 40u);
@@ -315,8 +317,9 @@ TEST_F(TestRuns, BadInputIsRefusedBeforeAnyRequest) {
     int code;
     std::string err;
   } cases[] = {
-      {{"/nonexistent/report.json"}, "", 1, "ruvelo: open /nonexistent/report.json: no such file or directory\n"},
-      {{reportFile("pytest.xml"), "/"}, "", 1, "ruvelo: read /: is a directory\n"},
+      {{"/nonexistent/report.json"}, "", 1,
+       "ruvelo: open " + ShownPath("/nonexistent/report.json") + ": no such file or directory\n"},
+      {{reportFile("pytest.xml"), "/"}, "", 1, "ruvelo: read " + ShownPath("/") + ": is a directory\n"},
       {{}, "", 1, "ruvelo: stdin: parse go-text: no test results found (run `go test -v` or `go test -json`)\n"},
       {{}, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18), 1,
        "ruvelo: stdin: parse go-text: no test results found (run `go test -v` or `go test -json`)\n"},

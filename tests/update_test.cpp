@@ -1,5 +1,6 @@
 // ruvelo update against a release site on 127.0.0.1 whose archives hold
-// this build's own executable, signed with a key made for the test run.
+// the executable under test, signed with a key made for the test run: a
+// .tar.gz of ruvelo, or for a Windows executable a .zip of ruvelo.exe.
 // Every test updates a copy of the executable that trusts that key, in a
 // folder of its own, never the build's.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "cli/update/version.h"
 #include "support/cli.h"
 #include "support/mock_service.h"
+#include "support/platform_under_test.h"
 #include "support/release_stamp.h"
 #include "support/terminal.h"
 
@@ -25,20 +27,27 @@ using namespace testing_support;
 
 const std::string kNewer = "v99.0.0";
 const std::string kOlder = "v0.0.1";
+const PlatformUnderTest kPlatform = UnderTest();
+const std::string kExe = kPlatform.executable;
+
+// A release archive of the entries, in the format of the platform under test.
+std::string releaseArchive(const std::vector<update::testEntry>& entries) {
+  return update::makeArchive(kPlatform.os == "windows" ? update::archiveFormat::zip : update::archiveFormat::tarGz,
+                             entries);
+}
 
 class Update : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     const update::TestDir scratch;
-    const std::string lean = scratch / "ruvelo";
+    const std::string lean = scratch / kExe;
     stampedCopy(lean, {.keys = {update::testReleaseKey().publicKey()}});
     build = new std::string(*base::ReadFile(lean));
-    // Bytes after the end of an ELF file are never loaded, so the release
-    // still runs and can be told from the build.
+    // Bytes after the end of an ELF or PE file are never loaded, so the
+    // release still runs and can be told from the build.
     released = new std::string(*build + "\nruvelo test release\n");
     archive = new std::string(
-        update::makeArchive(update::archiveFormat::tarGz,
-                            {{"ruvelo", "", AE_IFDIR}, {"ruvelo/README.md", "ruvelo"}, {"ruvelo/ruvelo", *released}}));
+        releaseArchive({{"ruvelo/", "", AE_IFDIR}, {"ruvelo/README.md", "ruvelo"}, {"ruvelo/" + kExe, *released}}));
     current = new std::string(versionOf(RuveloBinary()));
     fingerprint = new std::string(update::ParsePublicKey(update::testReleaseKey().publicKey())->fingerprint);
   }
@@ -47,6 +56,9 @@ class Update : public ::testing::Test {
   }
 
   void SetUp() override {
+    // The site serves archives for the platform under test.
+    site.os = kPlatform.os;
+    site.arch = kPlatform.arch;
     if (!update::Valid(*current)) {
       GTEST_SKIP() << "a development build (" << *current << ") updates only to a named version; see cli_test";
     }
@@ -73,7 +85,7 @@ class Update : public ::testing::Test {
   std::vector<std::string> binDir() const { return update::dirNames(dir.path() / "bin"); }
   bool downloaded() const {
     for (const std::string& path : site.requests()) {
-      if (path.ends_with("SHA256SUMS") || path.ends_with(".tar.gz")) return true;
+      if (path.ends_with("SHA256SUMS") || path.ends_with(".tar.gz") || path.ends_with(".zip")) return true;
     }
     return false;
   }
@@ -89,8 +101,10 @@ class Update : public ::testing::Test {
     return "ruvelo: " + version + " is signed by release key " + *fingerprint + "\n";
   }
 
+  // What the executable says its path is.
+  std::string shownPath() const { return PathUnderTest(exe); }
   update::TestDir dir;
-  std::string exe = dir / "bin/ruvelo";
+  std::string exe = dir / ("bin/" + kExe);
   update::TestSite site;
 };
 
@@ -122,7 +136,7 @@ TEST_F(Update, CheckOnlyReports) {
 
   EXPECT_FALSE(downloaded());
   EXPECT_EQ(installed(), *build);
-  EXPECT_EQ(binDir(), std::vector<std::string>{"ruvelo"});
+  EXPECT_EQ(binDir(), std::vector<std::string>{kExe});
 }
 
 TEST_F(Update, UpToDateUnlessForced) {
@@ -144,8 +158,10 @@ TEST_F(Update, UpToDateUnlessForced) {
   site.putLatest(*current, 1);
   o = r({"update", "--force", "-o", "json"});
   ASSERT_EQ(o.code, 0) << o.err;
+  std::string jsonPath;
+  for (const char c : shownPath()) jsonPath += c == '\\' ? std::string("\\\\") : std::string(1, c);
   EXPECT_EQ(o.out, "{\n  \"previous\": \"" + *current + "\",\n  \"version\": \"" + *current + "\",\n  \"path\": \"" +
-                       exe + "\"\n}\n");
+                       jsonPath + "\"\n}\n");
   EXPECT_EQ(o.err, signedLine(*current));
   EXPECT_EQ(installed(), *released);
   EXPECT_EQ(*base::ReadFile(exe + ".old"), *build);
@@ -161,23 +177,23 @@ TEST_F(Update, InstallsTheLatestOrANamedOlderRelease) {
 
   Outcome o = r({"update"});
   ASSERT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(o.out, "Previous:   " + *current + "\nInstalled:  " + kNewer + "\nPath:       " + exe + "\n");
+  EXPECT_EQ(o.out, "Previous:   " + *current + "\nInstalled:  " + kNewer + "\nPath:       " + shownPath() + "\n");
   EXPECT_EQ(o.err, signedLine(kNewer));
   EXPECT_EQ(installed(), *released);
-  EXPECT_EQ(binDir(), (std::vector<std::string>{"ruvelo", "ruvelo.old"}));
+  EXPECT_EQ(binDir(), (std::vector<std::string>{kExe, kExe + ".old"}));
   EXPECT_EQ(update::LoadState(dir / "config/update-check.json").latest, kNewer);
 
   // A version named explicitly is installed even when it is older.
   o = r({"update", kOlder, "-o", "md"});
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out, "## Updated\n\n- **Previous:** " + *current + "\n- **Installed:** " + kOlder + "\n- **Path:** " +
-                       exe + "\n");
+                       shownPath() + "\n");
   EXPECT_EQ(*base::ReadFile(exe + ".old"), *released) << "the run before left its own .old";
   EXPECT_EQ(versionOf(exe), *current);
 }
 
 TEST_F(Update, BadDownloadsLeaveTheExecutableAsItWas) {
-  const std::string name = update::archivePath(kNewer).substr(kNewer.size() + 2);
+  const std::string name = site.archivePath(kNewer).substr(kNewer.size() + 2);
   const std::string sums = "/" + kNewer + "/SHA256SUMS";
   const struct {
     std::string what;
@@ -193,21 +209,16 @@ TEST_F(Update, BadDownloadsLeaveTheExecutableAsItWas) {
        kNewer + ": the release is not signed by a key this build of ruvelo trusts, so it was not installed (" +
            "SHA256SUMS.sig was made by another key, or for another list)\n",
        false},
-      {"truncated download", [](update::TestSite& s) { s.cutShort(update::archivePath(kNewer)); },
-       "GET " + site.url() + update::archivePath(kNewer) + ": "},
+      {"truncated download", [](update::TestSite& s) { s.cutShort(s.archivePath(kNewer)); },
+       "GET " + site.url() + site.archivePath(kNewer) + ": "},
       {"no build for this platform", [&](update::TestSite& s) { s.putSums(kNewer, ""); },
        kNewer + " has no build for "},
       {"path leaving the archive",
-       [](update::TestSite& s) {
-         s.putRelease(kNewer, 1, update::makeArchive(update::archiveFormat::tarGz, {{"../ruvelo", "#!/bin/sh\n"}}));
-       },
-       name + ": \"../ruvelo\" leaves the archive's directory"},
+       [](update::TestSite& s) { s.putRelease(kNewer, 1, releaseArchive({{"../" + kExe, "#!/bin/sh\n"}})); },
+       name + ": \"../" + kExe + "\" leaves the archive's directory"},
       {"link as the executable",
-       [](update::TestSite& s) {
-         s.putRelease(kNewer, 1,
-                      update::makeArchive(update::archiveFormat::tarGz, {{"ruvelo", "", AE_IFLNK, "", "/bin/sh"}}));
-       },
-       name + " does not contain ruvelo"},
+       [](update::TestSite& s) { s.putRelease(kNewer, 1, releaseArchive({{kExe, "", AE_IFLNK, "", "/bin/sh"}})); },
+       name + " does not contain " + kExe},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,7 +233,7 @@ TEST_F(Update, BadDownloadsLeaveTheExecutableAsItWas) {
     EXPECT_TRUE(o.err.starts_with((c.listSigned ? signedLine(kNewer) : "") + "ruvelo: " + c.message)) << o.err;
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(installed(), *build);
-    EXPECT_EQ(binDir(), std::vector<std::string>{"ruvelo"});
+    EXPECT_EQ(binDir(), std::vector<std::string>{kExe});
     EXPECT_FALSE(std::filesystem::exists(dir / "config/update-check.json"));
   }
   EXPECT_EQ(versionOf(exe), *current);

@@ -30,6 +30,14 @@ std::string ToUpper(std::string_view s);
 bool EqualFold(std::string_view a, std::string_view b);
 bool ContainsFold(std::string_view text, std::string_view part);
 
+// The value of a hex digit of either case; -1 for any other character.
+constexpr int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::string Join(const std::vector<std::string>& parts, std::string_view sep);
 std::vector<std::string> Split(std::string_view s, std::string_view sep);
 

@@ -23,7 +23,10 @@ std::string kindOf(const json::Document& j) {
 
 base::Result<agentFile> writeMCPConfig(const std::string& dir, const agentHost& host, bool force) {
   const std::string servers(host.servers);
-  agentFile result{base::JoinPath(dir, std::string(host.file)), "created"};
+  // Joined a piece at a time, so that the path has the system's separator
+  // throughout.
+  const std::string folder = host.folder.empty() ? dir : base::JoinPath(dir, std::string(host.folder));
+  agentFile result{base::JoinPath(folder, std::string(host.file)), "created"};
   const auto merge = [&](const std::optional<std::string>& text) -> base::Result<std::optional<std::string>> {
     json::Document config = json::Document::object();
     if (text) {

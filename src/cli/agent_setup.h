@@ -31,7 +31,7 @@ struct agentHost {
   std::string_view name;     // as --host names it
   std::string_view label;    // in what init prints
   std::string_view folder;   // the host's folder: set up by default where it exists; "" always
-  std::string_view file;     // below the repository root
+  std::string_view file;     // its name in the folder (at the repository root without one)
   std::string_view servers;  // the key of the object of server entries
   bool typed;                // entries name their transport ("type": "stdio")
 };
@@ -39,9 +39,9 @@ struct agentHost {
 // Every host that init --agents sets up, the one of .mcp.json first.
 inline constexpr agentHost kAgentHosts[] = {
     {"claude", "MCP", "", ".mcp.json", "mcpServers", false},
-    {"vscode", "VS Code", ".vscode", ".vscode/mcp.json", "servers", true},
-    {"cursor", "Cursor", ".cursor", ".cursor/mcp.json", "mcpServers", false},
-    {"gemini", "Gemini CLI", ".gemini", ".gemini/settings.json", "mcpServers", false},
+    {"vscode", "VS Code", ".vscode", "mcp.json", "servers", true},
+    {"cursor", "Cursor", ".cursor", "mcp.json", "mcpServers", false},
+    {"gemini", "Gemini CLI", ".gemini", "settings.json", "mcpServers", false},
 };
 
 // Registers the read-only MCP server as "ruvelo" in the host's file below

@@ -4,11 +4,14 @@
 // One Engine keeps its connections alive and reuses them for all its
 // requests, from any number of threads at once; it speaks HTTP/2 when a
 // server offers it over TLS, always verifies certificates against the
-// system trust store, honours the usual proxy variables (see proxy.h),
-// follows redirects without carrying an Authorization header to another
-// host, and stops a transfer within a few tens of milliseconds when the
+// system trust store, honours the usual proxy variables (see proxy.h;
+// on Windows, where none is set, the system's proxy settings), follows
+// redirects without carrying an Authorization header to another host,
+// and stops a transfer within a few tens of milliseconds when the
 // caller's context is done. Nothing of a request's headers is ever logged
 // or put into an error message.
+//
+// Each system has its engine: libcurl's in posix/, WinHTTP's in windows/.
 #pragma once
 
 #include <chrono>

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "base/text.h"
+
 namespace client {
 
 namespace {
@@ -30,13 +32,6 @@ bool parseV4(std::string_view s, unsigned char* out) {
   return s.empty();
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Up to eight groups of one to four hex digits, one "::" standing for a
 // run of zero groups, and a dotted IPv4 address in place of the last two.
 bool parseV6(std::string_view s, unsigned char* out) {
@@ -53,8 +48,8 @@ bool parseV6(std::string_view s, unsigned char* out) {
     if (filled == 16) return false;
     size_t digits = 0;
     int value = 0;
-    while (digits < s.size() && hexDigit(s[digits]) >= 0) {
-      value = value * 16 + hexDigit(s[digits]);
+    while (digits < s.size() && base::HexDigit(s[digits]) >= 0) {
+      value = value * 16 + base::HexDigit(s[digits]);
       if (++digits > 4) return false;
     }
     if (digits < s.size() && s[digits] == '.') {

@@ -9,7 +9,6 @@ namespace client {
 
 namespace {
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigits(std::string_view s) {
   for (char c : s) {
@@ -21,7 +20,7 @@ bool isDigits(std::string_view s) {
 base::Error checkEscapes(std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '%') continue;
-    if (i + 2 >= s.size() || !isHex(s[i + 1]) || !isHex(s[i + 2])) {
+    if (i + 2 >= s.size() || base::HexDigit(s[i + 1]) < 0 || base::HexDigit(s[i + 2]) < 0) {
       return base::New("invalid URL escape " + base::Quote(s.substr(i, 3)));
     }
   }
@@ -141,6 +140,19 @@ std::string URL::port() const {
   const size_t close = host.rfind(']');
   if (colon == std::string::npos || (close != std::string::npos && colon < close)) return "";
   return host.substr(colon + 1);
+}
+
+std::string PercentDecode(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && base::HexDigit(s[i + 1]) >= 0 && base::HexDigit(s[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(base::HexDigit(s[i + 1]) * 16 + base::HexDigit(s[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
 }
 
 std::string URL::String() const {

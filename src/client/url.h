@@ -34,6 +34,10 @@ struct URL {
 // "invalid control character in URL", "missing protocol scheme".
 base::Result<URL> ParseURL(std::string_view text);
 
+// What an escaped part of a URL stands for: "p%40ss" is "p@ss". A "%"
+// without two hex digits after it stays as it is.
+std::string PercentDecode(std::string_view s);
+
 // An absolute path with "." and ".." segments resolved.
 std::string removeDotSegments(std::string_view path);
 

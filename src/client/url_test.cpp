@@ -52,6 +52,13 @@ TEST(URL, EscapesWhatARequestLineCannotCarry) {
   EXPECT_EQ(u->String(), "http://h/a%20b/%C3%A9/%C3%A9?x=a%20b&y=%22");
 }
 
+TEST(URL, DecodesEscapes) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"p%40ss", "p@ss"}, {"%C3%a9", "\xc3\xa9"}, {"a%2", "a%2"}, {"%zz%", "%zz%"}, {"100%", "100%"}, {"", ""},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(PercentDecode(in), want) << in;
+}
+
 TEST(URL, RemovesDotSegments) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"/a/b/../c", "/a/c"}, {"/a/./b", "/a/b"}, {"/a/b/..", "/a/"}, {"/a/b/.", "/a/b/"},

@@ -11,6 +11,19 @@ const char* RuveloBinary() { return RUVELO_BINARY; }
 
 bool UnderWindows() { return std::string_view(RUVELO_BINARY).ends_with(".exe"); }
 
+std::string ShownPath(const std::string& path) {
+  if (!UnderWindows()) return path;
+  std::string shown = "Z:" + path;
+  for (char& c : shown) {
+    if (c == '/') c = '\\';
+  }
+  return shown;
+}
+
+std::string ShownJoin(const std::string& dir, const std::string& name) {
+  return dir + (UnderWindows() ? "\\" : "/") + name;
+}
+
 Invocation RuveloInvocation(const std::string& program, std::vector<std::string> args,
                             std::map<std::string, std::string> env) {
   Invocation inv;
@@ -33,6 +46,10 @@ Invocation RuveloInvocation(const std::string& program, std::vector<std::string>
     // Wine's notes on what it does not implement would mix with the
     // program's standard error.
     env.try_emplace("WINEDEBUG", "-all");
+    // Wine's menu builder writes desktop entries under $HOME, which the
+    // cleaned environment points at a folder that must stay missing: once
+    // it exists, the tests that count on its absence fail on this machine.
+    env.try_emplace("WINEDLLOVERRIDES", "winemenubuilder.exe=d");
   }
   inv.args = std::move(args);
   inv.env = std::move(env);

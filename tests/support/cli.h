@@ -23,6 +23,33 @@ inline constexpr const char* kNoPseudoTerminals =
 // (a link to a folder it does show as one).
 inline constexpr const char* kWineHidesFileLinks =
     "Wine shows a symbolic link to a file as the file itself, so a Windows program cannot tell it is a link";
+// A pipe of this machine that Wine gives a program as standard input can be
+// neither peeked at (PeekNamedPipe fails with ERROR_NOT_SUPPORTED) nor have
+// its read cancelled (CancelSynchronousIo finds none), so nothing ends a
+// read of a pipe that stays open but its writer.
+inline constexpr const char* kWineBlocksPipeReads =
+    "Wine can neither peek at nor cancel a read of a pipe of this machine, so an interrupt cannot end it";
+// A write to a pipe whose reader is gone fails with ERROR_PIPE_NOT_CONNECTED
+// under Wine, with ERROR_NO_DATA ("broken pipe") on Windows.
+inline constexpr const char* kWinePipeNotConnected =
+    "Wine tells a write to a pipe without a reader as \"pipe not connected\", Windows as a broken pipe";
+// A Windows program under Wine gets the PATH of the prefix, not the one it
+// was started with, and no program of this machine is on it.
+inline constexpr const char* kWineHasNoPrograms =
+    "Wine gives a Windows program the PATH of its prefix, on which no program of this machine (git) is";
+// And of this machine: its shells start Windows executables only through
+// Wine, never by their name.
+inline constexpr const char* kShellsCannotStartWindowsPrograms =
+    "the shells of this machine cannot start a Windows executable by its name";
+
+// How the executable under test names a file of this machine, given its
+// absolute path here, when it names the file in full (one it found, or
+// one it was given and made whole): a Windows executable under Wine sees
+// this machine's root as drive Z: and separates names with backslashes.
+std::string ShownPath(const std::string& path);
+// How it names the file name in dir, a folder it was given as it is (such
+// as RUVELO_CONFIG_DIR): dir unchanged, then its system's separator.
+std::string ShownJoin(const std::string& dir, const std::string& name);
 
 // The invocation that runs a ruvelo executable (RuveloBinary() or a copy of
 // it) with these arguments: through the program that runs it, when the

@@ -3,6 +3,7 @@
 #include <aclapi.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -295,19 +296,19 @@ Result<std::string> WriteListedTempFile(const std::string& dir, std::string_view
   }
 }
 
-// Windows replaces no file that is open, whatever the opener shares: a
-// reader of the old file (another ruvelo reading it before it takes the
-// lock) holds it for a moment, so a refused rename is tried again for a
-// while before it counts.
+// Windows refuses to replace a file that another process has open, as
+// another ruvelo reading the same file does for a moment, or a virus
+// scanner looking at a file just written. Such a hold lasts milliseconds,
+// so the replacement is tried again for about a second before it fails.
 Error Rename(const std::string& from, const std::string& to) {
-  constexpr int kTries = 100;
   const std::wstring source = Widen(from), target = Widen(to);
-  for (int attempt = 1;; ++attempt) {
+  DWORD pause = 1;
+  for (DWORD waited = 0;; waited += pause, pause = std::min<DWORD>(pause * 2, 50)) {
     if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return Error();
     const DWORD err = GetLastError();
-    const bool held = err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION;
-    if (!held || attempt == kTries || IsDirectory(to)) return WindowsPathError("rename", from + " " + to, err);
-    Sleep(std::min(attempt, 20));
+    const bool held = (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION) && EntryExists(to);
+    if (!held || waited >= 1000) return WindowsPathError("rename", from + " " + to, err);
+    Sleep(pause);
   }
 }
 

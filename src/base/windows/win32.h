@@ -34,10 +34,8 @@ std::string Narrow(std::wstring_view utf16);
 Error WindowsError(DWORD code);
 // "<op> <path>: <reason>" wrapping WindowsError(code).
 Error WindowsPathError(std::string_view op, std::string_view path, DWORD code);
-
 // Why path could not be opened for reading. Windows opens no directory as
-// a file; POSIX opens one and fails the read, and so that is what is said:
-// "read <path>: is a directory".
+// a file; POSIX opens one and fails the read, and so that is what is said.
 Error OpenForReadingError(const std::string& path, DWORD code);
 
 // A handle closed when it goes out of scope.

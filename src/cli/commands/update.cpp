@@ -115,14 +115,24 @@ base::Error fromPackageError(const std::string& version) {
 }
 
 // Swaps the new executable in, saying what to do when the directory is
-// not writable.
+// not writable. Windows keeps a running executable from being replaced or
+// removed, so there the copy the last update moved aside cannot go while a
+// ruvelo started before that update (a long-lived MCP server) still runs
+// from it.
 base::Error install(const std::string& path, const std::string& bytes) {
   base::Error e = update::Replace(path, bytes);
   if (!e) return e;
   if (base::IsOSError(e, EACCES) || base::IsOSError(e, EPERM)) {
+    const bool windows = buildinfo::OS() == "windows";
+    if (windows && base::EntryExists(path + ".old")) {
+      return base::Wrap(e, "cannot replace " + path + ": " + e.Message() + "; " + path +
+                               ".old, left by the last update, is in use while a ruvelo started before that update "
+                               "still runs: end it and update again");
+    }
     return base::Wrap(e, "cannot replace " + path + ": " + e.Message() +
-                             "; run the update with the rights to write there (e.g. sudo), or reinstall ruvelo into "
-                             "a directory you own");
+                             "; run the update with the rights to write there (" +
+                             (windows ? "e.g. from a terminal run as administrator" : "e.g. sudo") +
+                             "), or reinstall ruvelo into a directory you own");
   }
   return base::Wrap(e, "replace " + path + ": " + e.Message());
 }

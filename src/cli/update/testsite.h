@@ -20,11 +20,6 @@
 
 namespace update {
 
-// The path of a release's archive for the build's own platform.
-inline std::string archivePath(const std::string& version) {
-  return "/" + version + "/" + ArchiveName(version, buildinfo::OS(), buildinfo::Arch());
-}
-
 class TestSite {
  public:
   TestSite() {
@@ -77,11 +72,20 @@ class TestSite {
     std::lock_guard lock(mu_);
     return files_.at(path).body;
   }
-  // A release: its record, the archive for the build's own platform and a
-  // checksum list that names it, signed by key.
+  // The platform whose archives putRelease puts: the build's own unless
+  // the client under test is another's.
+  std::string os = std::string(buildinfo::OS());
+  std::string arch = std::string(buildinfo::Arch());
+
+  // The path of a release's archive for that platform.
+  std::string archivePath(const std::string& version) const {
+    return "/" + version + "/" + ArchiveName(version, os, arch);
+  }
+  // A release: its record, the archive for that platform and a checksum
+  // list that names it, signed by key.
   void putRelease(const std::string& version, int64_t apiLevel, const std::string& archive) {
     put("/" + version + "/release.json", record(version, apiLevel));
-    putSums(version, base::SHA256Hex(archive) + "  " + ArchiveName(version, buildinfo::OS(), buildinfo::Arch()) + "\n");
+    putSums(version, base::SHA256Hex(archive) + "  " + ArchiveName(version, os, arch) + "\n");
     put(archivePath(version), archive);
   }
   // A checksum list for version, signed by signer.

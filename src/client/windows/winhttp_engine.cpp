@@ -109,20 +109,12 @@ void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, 
 constexpr DWORD kNotifications = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES |
                                  WINHTTP_CALLBACK_FLAG_SEND_REQUEST | WINHTTP_CALLBACK_FLAG_SECURE_FAILURE;
 
-// A request handle with its Call; closing it lets WinHTTP end what is
-// under way, which closes the connection unless the answer was read whole.
-class OpenRequest {
- public:
-  OpenRequest(HINTERNET handle, std::shared_ptr<Call> call) : handle_(handle), call_(std::move(call)) {}
-  ~OpenRequest() { WinHttpCloseHandle(handle_); }
-  OpenRequest(const OpenRequest&) = delete;
-  OpenRequest& operator=(const OpenRequest&) = delete;
-  HINTERNET handle() const { return handle_; }
-  Call& call() const { return *call_; }
-
- private:
-  HINTERNET handle_;
-  std::shared_ptr<Call> call_;
+// Closes a request handle when the exchange ends, however it ends: WinHTTP
+// then stops what is under way, and closes the connection unless the
+// answer was read whole.
+struct RequestCloser {
+  HINTERNET handle;
+  ~RequestCloser() { WinHttpCloseHandle(handle); }
 };
 
 // One hop of a request: the URL, method, fields and body it goes with.
@@ -167,27 +159,6 @@ std::vector<Header> parseHeaders(std::string_view raw) {
     const std::string_view text(line);
     out.push_back(Header{std::string(base::TrimSpace(text.substr(0, colon))),
                          std::string(base::TrimSpace(text.substr(colon + 1)))});
-  }
-  return out;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "p%40ss" as "p@ss"; a "%" without two hex digits stays as it is.
-std::string percentDecode(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(s[i]);
-    }
   }
   return out;
 }
@@ -279,8 +250,8 @@ base::Result<Route> Engine::Impl::route(const URL& url, bool keepAlive) const {
   if (!proxyURL->userinfo.empty()) {
     const std::string& info = proxyURL->userinfo;
     const size_t colon = info.find(':');
-    out.proxyUser = percentDecode(std::string_view(info).substr(0, colon));
-    if (colon != std::string::npos) out.proxyPassword = percentDecode(std::string_view(info).substr(colon + 1));
+    out.proxyUser = PercentDecode(std::string_view(info).substr(0, colon));
+    if (colon != std::string::npos) out.proxyPassword = PercentDecode(std::string_view(info).substr(colon + 1));
   }
   return out;
 }
@@ -402,7 +373,7 @@ base::Result<Response> Engine::Impl::exchange(const base::Context& ctx,
     WinHttpCloseHandle(handle);
     return WinHttpError(code, 0, host);
   }
-  const OpenRequest open(handle, call);
+  const RequestCloser closer{handle};
 
   DWORD features = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | (keepAlive ? 0 : WINHTTP_DISABLE_KEEP_ALIVE);
   WinHttpSetOption(handle, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features);

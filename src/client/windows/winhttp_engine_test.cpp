@@ -98,7 +98,8 @@ TEST(WinHttpEngine, TimeLimitAndCancellationEndASilentWait) {
   Engine engine(Engine::Options{});
 
   auto start = base::Clock::now();
-  base::Result<Response> res = engine.Perform(base::Context(), {.method = "GET", .url = silent.url(), .timeout = 200ms});
+  base::Result<Response> res =
+      engine.Perform(base::Context(), {.method = "GET", .url = silent.url(), .timeout = 200ms});
   auto took = base::Clock::now() - start;
   ASSERT_FALSE(res.ok());
   EXPECT_EQ(res.error().Message(), "timed out after 200ms");

@@ -29,6 +29,9 @@ constexpr Reason kReasons[] = {
     {WSAECONNABORTED, "connection reset by peer"},
     {WSAETIMEDOUT, "connection timed out"},
     {ERROR_WINHTTP_INVALID_SERVER_RESPONSE, "invalid or empty reply from server"},
+    // Wine gives this for every failed handshake, an untrusted certificate
+    // included.
+    {ERROR_WINHTTP_SECURE_CHANNEL_ERROR, "TLS handshake failed"},
     {ERROR_WINHTTP_HEADER_SIZE_OVERFLOW, "the answer's header is too large"},
     {ERROR_WINHTTP_HEADER_COUNT_EXCEEDED, "the answer's header is too large"},
     {ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED, "the server asks for a client certificate"},
@@ -40,7 +43,7 @@ constexpr Reason kReasons[] = {
 
 // What a failed certificate check found, most telling first: the flag the
 // check reports with ERROR_WINHTTP_SECURE_FAILURE, and the code WinHTTP
-// gives in its place where it names the problem itself.
+// gives in its place where it names the problem itself (0: none).
 struct CertificateProblem {
   DWORD flag;
   DWORD code;
@@ -48,7 +51,8 @@ struct CertificateProblem {
 };
 constexpr CertificateProblem kCertificateProblems[] = {
     {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED, ERROR_WINHTTP_SECURE_CERT_REVOKED, "certificate revoked"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA, ERROR_WINHTTP_SECURE_INVALID_CA, "unable to get local issuer certificate"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA, ERROR_WINHTTP_SECURE_INVALID_CA,
+     "unable to get local issuer certificate"},
     {WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID, ERROR_WINHTTP_SECURE_CERT_CN_INVALID,
      "certificate does not match the host name"},
     {WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID, ERROR_WINHTTP_SECURE_CERT_DATE_INVALID,
@@ -58,7 +62,7 @@ constexpr CertificateProblem kCertificateProblems[] = {
     {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT, ERROR_WINHTTP_SECURE_INVALID_CERT, "invalid certificate"},
     {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED, ERROR_WINHTTP_SECURE_CERT_REV_FAILED,
      "certificate revocation check failed"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR, ERROR_WINHTTP_SECURE_CHANNEL_ERROR, "TLS handshake failed"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR, 0, "TLS handshake failed"},
 };
 
 }  // namespace
@@ -66,7 +70,8 @@ constexpr CertificateProblem kCertificateProblems[] = {
 base::Error WinHttpError(unsigned long code, unsigned long certificateFlags, std::string_view host) {
   if (code == ERROR_WINHTTP_NAME_NOT_RESOLVED) return base::New("no such host " + base::Quote(host));
   for (const CertificateProblem& p : kCertificateProblems) {
-    const bool found = code == ERROR_WINHTTP_SECURE_FAILURE ? (certificateFlags & p.flag) != 0 : code == p.code;
+    const bool found =
+        code == ERROR_WINHTTP_SECURE_FAILURE ? (certificateFlags & p.flag) != 0 : p.code != 0 && code == p.code;
     if (found) return base::New(std::string("SSL certificate problem: ") + p.text);
   }
   if (code == ERROR_WINHTTP_SECURE_FAILURE) return base::New("SSL certificate problem");

@@ -28,8 +28,10 @@ TEST(WinHttpErrors, ReadAsTheOtherSystemsReasons) {
       {ERROR_WINHTTP_SECURE_FAILURE, WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID,
        "SSL certificate problem: certificate does not match the host name"},
       {ERROR_WINHTTP_SECURE_FAILURE, 0, "SSL certificate problem"},
-      {ERROR_WINHTTP_SECURE_CERT_DATE_INVALID, 0, "SSL certificate problem: certificate has expired or is not yet valid"},
+      {ERROR_WINHTTP_SECURE_CERT_DATE_INVALID, 0,
+       "SSL certificate problem: certificate has expired or is not yet valid"},
       {ERROR_WINHTTP_SECURE_INVALID_CA, 0, "SSL certificate problem: unable to get local issuer certificate"},
+      {ERROR_WINHTTP_SECURE_CHANNEL_ERROR, 0, "TLS handshake failed"},
       {ERROR_WINHTTP_INTERNAL_ERROR, 0, "HTTP request failed (WinHTTP error 12004)"},
   };
   for (const Case& c : cases) {
