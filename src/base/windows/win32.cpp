@@ -52,6 +52,7 @@ constexpr windowsErrno kWindowsErrnos[] = {
     {ERROR_DIR_NOT_EMPTY, ENOTEMPTY, "directory not empty"},
     {ERROR_BROKEN_PIPE, EPIPE, "broken pipe"},
     {ERROR_NO_DATA, EPIPE, "broken pipe"},
+    {ERROR_PIPE_NOT_CONNECTED, EPIPE, "broken pipe"},
     {ERROR_NOT_ENOUGH_MEMORY, ENOMEM, "cannot allocate memory"},
     {ERROR_OUTOFMEMORY, ENOMEM, "cannot allocate memory"},
     {ERROR_DISK_FULL, ENOSPC, "no space left on device"},
