@@ -1,5 +1,6 @@
 #include "base/concurrently.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -48,6 +49,25 @@ Workers& workers() {
   return *pool;
 }
 
+thread_local uint64_t currentRun = 0;
+
+// Makes the thread work for run until it goes out of scope.
+class workingFor {
+ public:
+  explicit workingFor(uint64_t run) : saved_(currentRun) { currentRun = run; }
+  ~workingFor() { currentRun = saved_; }
+  workingFor(const workingFor&) = delete;
+  workingFor& operator=(const workingFor&) = delete;
+
+ private:
+  uint64_t saved_;
+};
+
+uint64_t newRun() {
+  static std::atomic<uint64_t> last = 0;
+  return ++last;
+}
+
 // The outcomes of the pieces handed to other threads, and the wait for them.
 struct Outcomes {
   explicit Outcomes(size_t n) : errors(n), left(n) {}
@@ -61,11 +81,16 @@ struct Outcomes {
 
 Error Concurrently(std::vector<std::function<Error()>> work) {
   if (work.empty()) return Error();
+  const workingFor run(currentRun != 0 ? currentRun : newRun());
   // The first piece runs on the calling thread, which would only wait.
   Outcomes rest(work.size() - 1);
   for (size_t i = 1; i < work.size(); ++i) {
-    workers().Run([&rest, &piece = work[i], i] {
-      Error e = piece();
+    workers().Run([&rest, &piece = work[i], i, id = currentRun] {
+      Error e;
+      {
+        const workingFor pieceRun(id);
+        e = piece();
+      }
       std::lock_guard lock(rest.mu);
       rest.errors[i - 1] = std::move(e);
       if (--rest.left == 0) rest.finished.notify_all();
@@ -79,5 +104,7 @@ Error Concurrently(std::vector<std::function<Error()>> work) {
   }
   return first;
 }
+
+uint64_t ConcurrentRun() { return currentRun; }
 
 }  // namespace base
