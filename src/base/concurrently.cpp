@@ -12,13 +12,15 @@ namespace {
 // Threads kept for the process's lifetime and reused by every call, so a
 // command's later waves start no threads of their own. A piece of work
 // never waits for a free thread: when every thread is busy (a piece may be
-// waiting for work it handed out itself), another one starts.
+// waiting for work it handed out itself), another one starts. The threads
+// are kept rather than detached: under Wine, a detached std::thread
+// sometimes never runs.
 class Workers {
  public:
   void Run(std::function<void()> task) {
     std::lock_guard lock(mu_);
     queue_.push_back(std::move(task));
-    if (queue_.size() > idle_) std::thread([this] { serve(); }).detach();
+    if (queue_.size() > idle_) threads_.emplace_back([this] { serve(); });
     ready_.notify_one();
   }
 
@@ -40,6 +42,7 @@ class Workers {
   std::mutex mu_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> queue_;
+  std::vector<std::thread> threads_;
   size_t idle_ = 0;  // threads waiting for work
 };
 
