@@ -97,7 +97,6 @@ TEST_F(TestRuns, AReaderDownstreamThatLeavesEarlyLosesNoResults) {
   const std::vector<json::Document> runs = sentRuns();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0]["results"].size(), 8u);
-  if (UnderWindows()) GTEST_SKIP() << kWinePipeNotConnected;
   EXPECT_EQ(o.err, "ruvelo: write stdout: broken pipe\n");
 }
 

@@ -1,5 +1,6 @@
 #include "base/concurrently.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -11,13 +12,15 @@ namespace {
 // Threads kept for the process's lifetime and reused by every call, so a
 // command's later waves start no threads of their own. A piece of work
 // never waits for a free thread: when every thread is busy (a piece may be
-// waiting for work it handed out itself), another one starts.
+// waiting for work it handed out itself), another one starts. The threads
+// are kept rather than detached: under Wine, a detached std::thread
+// sometimes never runs.
 class Workers {
  public:
   void Run(std::function<void()> task) {
     std::lock_guard lock(mu_);
     queue_.push_back(std::move(task));
-    if (queue_.size() > idle_) std::thread([this] { serve(); }).detach();
+    if (queue_.size() > idle_) threads_.emplace_back([this] { serve(); });
     ready_.notify_one();
   }
 
@@ -39,6 +42,7 @@ class Workers {
   std::mutex mu_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> queue_;
+  std::vector<std::thread> threads_;
   size_t idle_ = 0;  // threads waiting for work
 };
 
@@ -46,6 +50,25 @@ class Workers {
 Workers& workers() {
   static auto* pool = new Workers;
   return *pool;
+}
+
+thread_local uint64_t currentRun = 0;
+
+// Makes the thread work for run until it goes out of scope.
+class workingFor {
+ public:
+  explicit workingFor(uint64_t run) : saved_(currentRun) { currentRun = run; }
+  ~workingFor() { currentRun = saved_; }
+  workingFor(const workingFor&) = delete;
+  workingFor& operator=(const workingFor&) = delete;
+
+ private:
+  uint64_t saved_;
+};
+
+uint64_t newRun() {
+  static std::atomic<uint64_t> last = 0;
+  return ++last;
 }
 
 // The outcomes of the pieces handed to other threads, and the wait for them.
@@ -61,11 +84,16 @@ struct Outcomes {
 
 Error Concurrently(std::vector<std::function<Error()>> work) {
   if (work.empty()) return Error();
+  const workingFor run(currentRun != 0 ? currentRun : newRun());
   // The first piece runs on the calling thread, which would only wait.
   Outcomes rest(work.size() - 1);
   for (size_t i = 1; i < work.size(); ++i) {
-    workers().Run([&rest, &piece = work[i], i] {
-      Error e = piece();
+    workers().Run([&rest, &piece = work[i], i, id = currentRun] {
+      Error e;
+      {
+        const workingFor pieceRun(id);
+        e = piece();
+      }
       std::lock_guard lock(rest.mu);
       rest.errors[i - 1] = std::move(e);
       if (--rest.left == 0) rest.finished.notify_all();
@@ -79,5 +107,7 @@ Error Concurrently(std::vector<std::function<Error()>> work) {
   }
   return first;
 }
+
+uint64_t ConcurrentRun() { return currentRun; }
 
 }  // namespace base

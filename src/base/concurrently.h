@@ -7,6 +7,7 @@
 // they share is what stops them all.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -15,5 +16,12 @@
 namespace base {
 
 Error Concurrently(std::vector<std::function<Error()>> work);
+
+// The run of the outermost Concurrently call the calling thread works for,
+// the same number in each of its pieces and in the pieces they run at
+// once in turn, different for every call made from outside one; 0 outside
+// any. Lets the pieces of one run share what one of them learnt, such as a
+// failure, which a later run would ask about again.
+uint64_t ConcurrentRun();
 
 }  // namespace base

@@ -78,5 +78,23 @@ TEST(Concurrently, ReusesItsThreadsFromCallToCall) {
   EXPECT_LE(threads.size(), 8u);
 }
 
+// Every piece of a run, nested runs' pieces on other threads too, works
+// for the outermost call's run; each call from outside is a run of its own.
+TEST(Concurrently, PiecesKnowTheRunTheyWorkFor) {
+  EXPECT_EQ(ConcurrentRun(), 0u);
+  std::mutex mu;
+  std::set<uint64_t> seen;
+  auto note = [&] {
+    std::lock_guard lock(mu);
+    seen.insert(ConcurrentRun());
+    return Error();
+  };
+  auto nested = [&] { return Concurrently({note, note, note}); };
+  for (int run = 0; run < 2; ++run) EXPECT_FALSE(Concurrently({note, nested, nested}));
+  EXPECT_EQ(ConcurrentRun(), 0u);
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(seen.contains(0));
+}
+
 }  // namespace
 }  // namespace base

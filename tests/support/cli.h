@@ -29,10 +29,6 @@ inline constexpr const char* kWineHidesFileLinks =
 // read of a pipe that stays open but its writer.
 inline constexpr const char* kWineBlocksPipeReads =
     "Wine can neither peek at nor cancel a read of a pipe of this machine, so an interrupt cannot end it";
-// A write to a pipe whose reader is gone fails with ERROR_PIPE_NOT_CONNECTED
-// under Wine, with ERROR_NO_DATA ("broken pipe") on Windows.
-inline constexpr const char* kWinePipeNotConnected =
-    "Wine tells a write to a pipe without a reader as \"pipe not connected\", Windows as a broken pipe";
 // A Windows program under Wine gets the PATH of the prefix, not the one it
 // was started with, and no program of this machine is on it.
 inline constexpr const char* kWineHasNoPrograms =

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "base/windows/win32.h"
 
@@ -61,25 +60,47 @@ readOutcome readHandle(HANDLE h, char* buf, size_t size) {
 // while the caller waits for it in slices. A cancelled command leaves that
 // thread in its read, to end with the process, and what it reads then is
 // dropped.
+//
+// The thread is Windows's own: under Wine, a detached std::thread (the
+// runtime's pthreads on top of Windows threads) started for every read
+// sometimes never runs, once in some thousands under load, and the read
+// then waits for ever.
+struct pendingRead {
+  HANDLE h;
+  size_t size;
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::string data;
+  readOutcome outcome;
+};
+
+DWORD WINAPI runRead(void* arg) {
+  const std::unique_ptr<std::shared_ptr<pendingRead>> owned(static_cast<std::shared_ptr<pendingRead>*>(arg));
+  pendingRead& read = **owned;
+  std::string data(read.size, '\0');
+  const readOutcome outcome = readHandle(read.h, data.data(), read.size);
+  data.resize(outcome.size);
+  const std::lock_guard lock(read.mutex);
+  read.data = std::move(data);
+  read.outcome = outcome;
+  read.done = true;
+  read.finished.notify_one();
+  return 0;
+}
+
 readOutcome readOnThread(HANDLE h, char* buf, size_t size, const Context& ctx, Error& cancelled) {
-  struct pending {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::string data;
-    readOutcome outcome;
-  };
-  auto shared = std::make_shared<pending>();
-  std::thread([shared, h, size] {
-    std::string data(size, '\0');
-    const readOutcome outcome = readHandle(h, data.data(), size);
-    data.resize(outcome.size);
-    const std::lock_guard lock(shared->mutex);
-    shared->data = std::move(data);
-    shared->outcome = outcome;
-    shared->done = true;
-    shared->finished.notify_one();
-  }).detach();
+  auto shared = std::make_shared<pendingRead>();
+  shared->h = h;
+  shared->size = size;
+  auto* arg = new std::shared_ptr<pendingRead>(shared);
+  const HANDLE thread = CreateThread(nullptr, 0, runRead, arg, 0, nullptr);
+  if (thread == nullptr) {
+    const DWORD err = GetLastError();
+    delete arg;
+    return {0, err};
+  }
+  CloseHandle(thread);
   std::unique_lock lock(shared->mutex);
   while (!shared->finished.wait_for(lock, std::chrono::milliseconds(kPollSliceMS), [&] { return shared->done; })) {
     if ((cancelled = ctx.Err())) return {};

@@ -52,6 +52,7 @@ constexpr windowsErrno kWindowsErrnos[] = {
     {ERROR_DIR_NOT_EMPTY, ENOTEMPTY, "directory not empty"},
     {ERROR_BROKEN_PIPE, EPIPE, "broken pipe"},
     {ERROR_NO_DATA, EPIPE, "broken pipe"},
+    // What Wine says where Windows says ERROR_NO_DATA: the reader is gone.
     {ERROR_PIPE_NOT_CONNECTED, EPIPE, "broken pipe"},
     {ERROR_NOT_ENOUGH_MEMORY, ENOMEM, "cannot allocate memory"},
     {ERROR_OUTOFMEMORY, ENOMEM, "cannot allocate memory"},

@@ -58,7 +58,23 @@ base::Error Session::alongside(Ctx ctx, std::vector<std::function<base::Error()>
 }
 
 void Session::settleFailure(const std::string& key, const std::shared_ptr<Pending>& entry) {
-  if (!loadingAhead) dropFailed(key, entry);
+  if (loadingAhead) return;
+  const uint64_t run = base::ConcurrentRun();
+  std::lock_guard lock(mu_);
+  auto it = cache_.find(key);
+  if (it == cache_.end() || it->second != entry) return;
+  if (run == 0) {
+    cache_.erase(it);
+  } else {
+    failedIn_[key] = run;
+  }
+}
+
+bool Session::failedEarlier(const std::string& key) {
+  const auto it = failedIn_.find(key);
+  if (it == failedIn_.end() || it->second == base::ConcurrentRun()) return false;
+  failedIn_.erase(it);
+  return true;
 }
 
 base::Result<client::Product> Session::Product(Ctx ctx) {
@@ -69,11 +85,6 @@ base::Result<client::Product> Session::Product(Ctx ctx) {
   });
   if (!p.ok()) return p.error();
   return **p;
-}
-
-void Session::dropFailed(const std::string& key, const std::shared_ptr<Pending>& entry) {
-  std::lock_guard lock(mu_);
-  if (auto it = cache_.find(key); it != cache_.end() && it->second == entry) cache_.erase(it);
 }
 
 // Built from the two workflows, so a command that needs both a workflow
@@ -187,7 +198,10 @@ base::Result<std::vector<Ref>> Session::capabilityRefs(Ctx ctx, const std::vecto
 
 void Session::forget(std::initializer_list<std::string_view> keys) {
   std::lock_guard lock(mu_);
-  for (std::string_view key : keys) cache_.erase(std::string(key));
+  for (std::string_view key : keys) {
+    cache_.erase(std::string(key));
+    failedIn_.erase(std::string(key));
+  }
 }
 
 base::Result<client::Component> Session::findComponent(Ctx ctx, std::string_view ref) {

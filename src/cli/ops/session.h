@@ -7,6 +7,7 @@
 // cache and is never held during a request.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <map>
@@ -150,10 +151,12 @@ class Session {
   // The cached value of key, or the loader's result, stored on success.
   // Single-flight: while one caller loads a key, the others asking for it
   // wait for that load and share its outcome, so parts of a view that run
-  // at once never fetch a list twice. A failure is not kept, except that
-  // of a load ahead (alongside), which nobody has been told of: the parts
-  // that use the list get it, all of them, rather than each asking the
-  // service again.
+  // at once never fetch a list twice. A failure is not kept for later
+  // callers, but the parts running at once (one base::Concurrently run)
+  // all get it, however late they ask: were one of them to ask again and
+  // be answered, the view would report whichever failure the timing gave
+  // rather than the first. The failure of a load ahead (alongside), which
+  // nobody has been told of, is kept for the session, for the same reason.
   template <class T>
   base::Result<Shared<T>> cached(const std::string& key, const std::function<base::Result<T>()>& loader) {
     std::promise<Loaded> promise;
@@ -162,6 +165,7 @@ class Session {
     {
       std::lock_guard lock(mu_);
       std::shared_ptr<Pending>& slot = cache_[key];
+      if (slot && failedEarlier(key)) slot.reset();
       if (!slot) {
         slot = std::make_shared<Pending>(promise.get_future().share());
         mine = true;
@@ -314,13 +318,18 @@ class Session {
  private:
   using Loaded = base::Result<std::shared_ptr<const void>>;
   using Pending = std::shared_future<Loaded>;
-  // Drops the entry of a failed load, unless forget replaced it meanwhile.
-  void dropFailed(const std::string& key, const std::shared_ptr<Pending>& entry);
-  // Drops a failed load's entry, unless the load was one ahead of use.
+  // Drops a failed load's entry, or keeps it for the parts of the run it
+  // failed in, or for the session when the load was one ahead of use;
+  // nothing when forget replaced it meanwhile.
   void settleFailure(const std::string& key, const std::shared_ptr<Pending>& entry);
+  // Whether key's entry is a failure kept for a run that is over (the
+  // lock held); its note is dropped.
+  bool failedEarlier(const std::string& key);
 
   std::mutex mu_;
   std::map<std::string, std::shared_ptr<Pending>> cache_;
+  // The keys whose entries are failures kept for a run, and that run.
+  std::map<std::string, uint64_t> failedIn_;
 };
 
 }  // namespace ops

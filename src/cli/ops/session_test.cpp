@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "base/concurrently.h"
 #include "base/latch_testing.h"
 #include "cli/ops/errors.h"
 #include "cli/ops/fake_service_testing.h"
@@ -159,6 +160,34 @@ TEST_F(SessionTest, ConcurrentCallersShareOneLoad) {
       }
     }
   }
+}
+
+// Parts that run at once share a failure, whichever asks first: the earlier
+// part asks for the list only after a later part's load of it failed, and
+// still reports that failure, not what a second request would have led to
+// (here the failure of the milestones it goes on to fetch). The next run
+// asks again.
+TEST_F(SessionTest, PartsRunningAtOnceShareAFailedLoad) {
+  service.answer("GET", path("/capabilities"), {500, R"({"error":{"code":"x","message":"boom"}})", 1});
+  service.on("GET", path("/capabilities"), R"([{"id":"k1","name":"Search"}])");
+  service.answer("GET", path("/milestones"), {500, R"({"error":{"code":"y","message":"later"}})"});
+  base::testing::Latch failed(1);
+  const base::Error e = base::Concurrently({
+      [&] {
+        failed.wait();
+        if (auto found = session.findCapability(ctx, "Search"); !found.ok()) return found.error();
+        return session.milestoneNames(ctx).error();
+      },
+      [&] {
+        base::Error e = session.findCapability(ctx, "Search").error();
+        failed.count_down();
+        return e;
+      },
+  });
+  EXPECT_EQ(e.Message(), "boom (x, HTTP 500)");
+  EXPECT_EQ(service.count("GET", path("/capabilities")), 1);
+  EXPECT_EQ(session.findCapability(ctx, "Search")->ID, "k1");
+  EXPECT_EQ(service.count("GET", path("/capabilities")), 2);
 }
 
 TEST_F(SessionTest, ProductFailuresNameTheProduct) {
