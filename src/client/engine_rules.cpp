@@ -34,7 +34,10 @@ std::string formatDuration(std::chrono::milliseconds d) {
 // The absolute URL a Location names, resolved against the request's URL:
 // absolute, scheme-relative ("//host/path"), absolute-path or relative.
 base::Result<URL> resolveLocation(const URL& from, std::string_view location) {
-  if (location.find("://") != std::string_view::npos) return ParseURL(location);
+  // A scheme is whatever stands before a ":" that comes before any "/",
+  // "?" or "#".
+  const size_t colon = location.find(':');
+  if (colon != std::string_view::npos && colon < location.find_first_of("/?#")) return ParseURL(location);
   if (location.starts_with("//")) return ParseURL(from.scheme + ":" + std::string(location));
   std::string reference(location);
   if (!location.starts_with("/")) {

@@ -20,6 +20,8 @@ TEST(EngineRules, RedirectsLeadWhereTheLocationSays) {
       {"https://a.test/api/v1/x?q=1", "GET", 302, "/landing", "https://a.test/landing", "GET", true, true},
       {"https://a.test/api/v1/x", "GET", 301, "y/../z?k=v", "https://a.test/api/v1/z?k=v", "GET", true, true},
       {"https://a.test/api/v1/x", "GET", 308, "?page=2", "https://a.test/api/v1/x?page=2", "GET", true, true},
+      {"https://a.test/x", "GET", 302, "/login?next=https://b.test/", "https://a.test/login?next=https://b.test/", "GET",
+       true, true},
       {"https://a.test/x", "GET", 302, "//b.test/y", "https://b.test/y", "GET", true, false},
       // Authorization stays only on the same scheme, host and port; the
       // default port written out is the same port.
@@ -41,6 +43,7 @@ TEST(EngineRules, RedirectsLeadWhereTheLocationSays) {
       {"https://a.test/x", "GET", 302, "  ", "", "", false, false},
       {"https://a.test/x", "GET", 302, "ftp://b.test/y", "", "", false, false},
       {"https://a.test/x", "GET", 302, "file:///etc/passwd", "", "", false, false},
+      {"https://a.test/x", "GET", 302, "mailto:a@b.test", "", "", false, false},
       {"https://a.test/x", "GET", 302, "https:///y", "", "", false, false},
   };
   for (const Case& c : cases) {
