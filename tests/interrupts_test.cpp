@@ -32,7 +32,6 @@ class Interrupts : public MockProductTest {
 };
 
 TEST_F(Interrupts, EndAReadOfStandardInputThatStaysOpen) {
-  if (UnderWindows()) GTEST_SKIP() << kWineBlocksPipeReads;
   const std::string event = R"({"Action":"pass","Package":"example.com/app","Test":"TestA","Elapsed":0.1})";
   const struct {
     std::vector<std::string> args;
@@ -43,7 +42,10 @@ TEST_F(Interrupts, EndAReadOfStandardInputThatStaysOpen) {
       {{"comment", "add", "FR-1", "--body-file", "-"}, false, "ruvelo: --body-file: context canceled\n"},
   };
   for (const auto& c : cases) {
-    for (const int sig : {SIGTERM, SIGINT}) {
+    // Windows has Ctrl+C where POSIX has SIGINT; under Wine a SIGTERM ends
+    // the process at once, as a Windows process has no such request.
+    const std::vector<int> signals = UnderWindows() ? std::vector<int>{SIGINT} : std::vector<int>{SIGTERM, SIGINT};
+    for (const int sig : signals) {
       mock().clearRequests();
       Child child(command(c.args));
       child.write(event + "\n");

@@ -23,12 +23,6 @@ inline constexpr const char* kNoPseudoTerminals =
 // (a link to a folder it does show as one).
 inline constexpr const char* kWineHidesFileLinks =
     "Wine shows a symbolic link to a file as the file itself, so a Windows program cannot tell it is a link";
-// A pipe of this machine that Wine gives a program as standard input can be
-// neither peeked at (PeekNamedPipe fails with ERROR_NOT_SUPPORTED) nor have
-// its read cancelled (CancelSynchronousIo finds none), so nothing ends a
-// read of a pipe that stays open but its writer.
-inline constexpr const char* kWineBlocksPipeReads =
-    "Wine can neither peek at nor cancel a read of a pipe of this machine, so an interrupt cannot end it";
 // A Windows program under Wine gets the PATH of the prefix, not the one it
 // was started with, and no program of this machine is on it.
 inline constexpr const char* kWineHasNoPrograms =
