@@ -79,8 +79,12 @@ TEST_F(WindowsRelease, ASignedZipOfTheExecutableAndItsManPage) {
   for (const auto& e : *entries) {
     const base::Result<std::string> bytes = update::zip::Read(zip, e, 200 << 20);
     ASSERT_TRUE(bytes.ok()) << bytes.error().Message();
-    if (e.name.ends_with("ruvelo.exe")) EXPECT_TRUE(bytes->starts_with("MZ"));
-    if (e.name.ends_with("LICENSE")) EXPECT_EQ(*bytes, *base::ReadFile(kSource / "LICENSE"));
+    if (e.name.ends_with("ruvelo.exe")) {
+      EXPECT_TRUE(bytes->starts_with("MZ"));
+    }
+    if (e.name.ends_with("LICENSE")) {
+      EXPECT_EQ(*bytes, *base::ReadFile(kSource / "LICENSE"));
+    }
     if (e.name.ends_with("ruvelo.txt")) {
       // Plain text: no formatting requests, no overstrikes, no escapes.
       EXPECT_TRUE(bytes->starts_with("RUVELO(1)")) << bytes->substr(0, 200);

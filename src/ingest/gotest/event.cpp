@@ -41,18 +41,11 @@ const char* skipSpace(const char* p, const char* end) {
   return p;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The code unit of four hex digits at p, or -1.
 int32_t hex4(const char* p) {
   int32_t v = 0;
   for (int i = 0; i < 4; ++i) {
-    const int d = hexDigit(p[i]);
+    const int d = base::HexDigit(p[i]);
     if (d < 0) return -1;
     v = v * 16 + d;
   }
